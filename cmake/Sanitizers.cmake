@@ -1,0 +1,7 @@
+# TEGULON_SANITIZE=ON builds everything with AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report aborts the process, so a test that triggers one fails.
+option(TEGULON_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(TEGULON_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
