@@ -1,0 +1,59 @@
+#include "GSRoot.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+void CHCopyC(const char* source, char* dest)
+{
+    if (source == nullptr || dest == nullptr) return;
+    std::memmove(dest, source, std::strlen(source) + 1);
+}
+
+void CHTruncate(const char* source, char* dest, GSSize destSize)
+{
+    if (source == nullptr || dest == nullptr || destSize <= 0) return;
+    size_t n = std::strlen(source);
+    if (n > size_t(destSize - 1)) {
+        n = size_t(destSize - 1);
+        // Step back over continuation bytes so that no character is split.
+        while (n > 0 && (static_cast<unsigned char>(source[n]) & 0xC0) == 0x80) --n;
+    }
+    std::memmove(dest, source, n);
+    dest[n] = 0;
+}
+
+namespace {
+std::mutex sinkMutex;
+std::function<void(const std::string&)>& Sink()
+{
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+}  // namespace
+
+void DBSetSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    Sink() = std::move(sink);
+}
+
+void DBPrintf(const char* format, ...)
+{
+    if (format == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(&text[0], size_t(n) + 1, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    if (Sink())
+        Sink()(text);
+    else
+        std::fputs(text.c_str(), stderr);
+}
