@@ -25,10 +25,14 @@ void AddonTest::TearDown()
     GSFault::Clear();
 }
 
-void AddonTest::Rebind(const std::vector<std::string>& without, const std::string& language)
+void AddonTest::Reset(const std::string& language)
 {
     addon.Unload();
     host::ResetSession(language);
+}
+
+void AddonTest::Bind(const std::vector<std::string>& without)
+{
     ACAP_OpenResourceModule(TEGULON_RESOURCE_FILE);
     std::string error;
     ASSERT_TRUE(addon.LoadLinked(&GetExportedFuncAddrs, &SetImportedFuncAddrs, TEGULON_RESOURCE_FILE, &error, without))

@@ -15,9 +15,16 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Binds the add-on (CheckEnvironment, RegisterInterface, Initialize); done by SetUp
-    // unless a test calls Rebind with host functions left out or another language.
-    void Rebind(const std::vector<std::string>& without = {}, const std::string& language = "INT");
+    // Unloads the add-on and starts a fresh session (faults cleared), then binds the add-on
+    // again (CheckEnvironment, RegisterInterface, Initialize). SetUp does both; a test arms
+    // faults for the load between the two.
+    void Reset(const std::string& language = "INT");
+    void Bind(const std::vector<std::string>& without = {});
+    void Rebind(const std::vector<std::string>& without = {}, const std::string& language = "INT")
+    {
+        Reset(language);
+        Bind(without);
+    }
 
     // Runs a session command; fails the test on a refused command.
     void Run(const std::string& command);

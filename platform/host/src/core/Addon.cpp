@@ -74,10 +74,10 @@ bool Addon::Bind(const std::string& resourceFile, std::string* error, const std:
         *error = "the add-on declined to load (type 0)";
         return false;
     }
-    const GSErrCode reg = entries.RegisterInterface();
-    if (reg != NoError) Emit(OutputKind::Host, "RegisterInterface returned " + std::to_string(reg));
-    const GSErrCode init = entries.Initialize(this);
-    if (init != NoError) Emit(OutputKind::Host, "Initialize returned " + std::to_string(init));
+    registerResult = entries.RegisterInterface();
+    if (registerResult != NoError) Emit(OutputKind::Host, "RegisterInterface returned " + std::to_string(registerResult));
+    initializeResult = entries.Initialize(this);
+    if (initializeResult != NoError) Emit(OutputKind::Host, "Initialize returned " + std::to_string(initializeResult));
     loaded = true;
     return true;
 }

@@ -123,6 +123,8 @@ public:
     bool Loaded() const { return loaded; }
     API_AddonType Type() const { return type; }
     const API_EnvirParams& Envir() const { return envir; }
+    GSErrCode RegisterResult() const { return registerResult; }
+    GSErrCode InitializeResult() const { return initializeResult; }
 
 private:
     bool Bind(const std::string& resourceFile, std::string* error, const std::vector<std::string>& without);
@@ -133,6 +135,8 @@ private:
     API_FunctionTable table{};
     API_EnvirParams envir;
     API_AddonType type = APIAddon_DontRegister;
+    GSErrCode registerResult = NoError;
+    GSErrCode initializeResult = NoError;
     bool loaded = false;
 };
 
