@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# ./run.sh build | demo | test
+# ./run.sh build | demo | test | fuzz [SECONDS]
 #   build  installs missing Debian packages, configures and builds into build/
 #   demo   build, then runs the demo session of the host program with the add-on
 #   test   build, run the whole suite; then the same in build-asan/ with
-#          AddressSanitizer and UndefinedBehaviorSanitizer
+#          AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target briefly
+#   fuzz   builds the fuzz targets (clang, libFuzzer) in build-fuzz/ and runs each for
+#          SECONDS (default 60); any finding fails
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
@@ -14,6 +16,7 @@ packages=(
   libjsoncpp-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libgtk-4-dev libwebkitgtk-6.0-dev
   xvfb xauth xdotool imagemagick curl
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -45,6 +48,28 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 300
 }
 
+# Fuzz targets run on a copy of their seed corpus, so the tree stays as it is.
+run_fuzz() {
+  local seconds=$1
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTEGULON_FUZZ=ON -DTEGULON_STAGE=OFF \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEGULON_ADDON_FOLDER="$(addon_folder build-fuzz)" >/dev/null
+  cmake --build build-fuzz -j "$(nproc)" --target fuzz_all
+  local failed=0
+  for target in build-fuzz/bin/fuzz_*; do
+    local name=${target##*/fuzz_}
+    local work="build-fuzz/corpus/$name"
+    mkdir -p "$work"
+    echo "run.sh: fuzzing $name for ${seconds}s"
+    if ! (cd build-fuzz && "$top/$target" -max_total_time="$seconds" -max_len=65536 \
+            -print_final_stats=1 "$top/$work" "$top/tests/fuzz/corpus/$name" >"fuzz-$name.log" 2>&1); then
+      echo "run.sh: fuzz target $name found a fault; see build-fuzz/fuzz-$name.log" >&2
+      tail -40 "build-fuzz/fuzz-$name.log" >&2
+      failed=1
+    fi
+  done
+  return $failed
+}
+
 cmd=${1:-}
 case "$cmd" in
   build)
@@ -65,9 +90,15 @@ case "$cmd" in
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     build build-asan -DTEGULON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     run_tests build-asan
+    run_fuzz 5
+    echo "run.sh: the fuzz targets found nothing"
+    ;;
+  fuzz)
+    install_packages
+    run_fuzz "${2:-60}"
     ;;
   *)
-    echo "usage: ./run.sh build | demo | test" >&2
+    echo "usage: ./run.sh build | demo | test | fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

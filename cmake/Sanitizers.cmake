@@ -5,3 +5,10 @@ if(TEGULON_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# TEGULON_FUZZ=ON (with clang) instruments everything for libFuzzer and builds tests/fuzz.
+option(TEGULON_FUZZ "Build the fuzz targets (clang)" OFF)
+if(TEGULON_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

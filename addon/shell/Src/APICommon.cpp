@@ -17,11 +17,15 @@ GS::UniString Literal(const char* text)
     return str;
 }
 
+// The debug print reads its text as a format: the doubled "%" come out single.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
 void PrintLine(const char* text)
 {
     DBPrintf(Literal(text).ToCStr(CC_Default).Get());
     DBPrintf("\n");
 }
+#pragma GCC diagnostic pop
 
 void ShowAlert(const char* text)
 {

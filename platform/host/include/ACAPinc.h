@@ -21,9 +21,10 @@ GSErrCode ACAPI_Goodies(Int32 code, void* par1 = nullptr, void* par2 = nullptr);
 GSErrCode ACAPI_Database(Int32 code, void* par1 = nullptr, void* par2 = nullptr);
 GSErrCode ACAPI_Interface(Int32 code, void* par1 = nullptr, void* par2 = nullptr);
 
-// Writes to the host's report window; the text is read as a printf format. withDial also
-// shows it in an alert.
-void ACAPI_WriteReport(const GS::UniString& format, bool withDial, ...);
+// Writes to the host's report window; the text is read as a printf format. withDial (true or
+// false; an int, since the last named parameter of a variadic function must not be promoted)
+// also shows it in an alert.
+void ACAPI_WriteReport(const GS::UniString& format, int withDial, ...);
 
 // The add-on's own resource module, opened when the add-on was loaded.
 GSResModule ACAPI_GetOwnResModule();

@@ -77,12 +77,12 @@ ACAP_EXPORT GSErrCode SetImportedFuncAddrs(const API_FunctionTable* table)
 
 GSResModule ACAPI_GetOwnResModule() { return ownResModule; }
 
-void ACAPI_WriteReport(const GS::UniString& format, bool withDial, ...)
+void ACAPI_WriteReport(const GS::UniString& format, int withDial, ...)
 {
     if (hostTable.ACAPI_WriteReport == nullptr) return;
     va_list args;
     va_start(args, withDial);
-    hostTable.ACAPI_WriteReport(format, withDial, args);
+    hostTable.ACAPI_WriteReport(format, withDial != 0, args);
     va_end(args);
 }
 
