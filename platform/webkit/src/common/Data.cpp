@@ -1,0 +1,130 @@
+#include "platform/Data.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "platform/LayerConfig.h"
+#include "platform/URL.h"
+
+namespace platform {
+namespace {
+
+// The file system path of a file URL; none for another URL or a path no file can have.
+std::optional<std::string> filePath(const URL& url)
+{
+    if (!url.isFileURL()) return std::nullopt;
+    std::string path = url.path();
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    return path;
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An auxiliary file in the destination's folder, created new with the usual permissions.
+int openAuxiliary(const std::string& folder, std::string& auxPath)
+{
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auxPath = folder + "/" + std::string(config::kAtomicWritePrefix) + std::to_string(::getpid()) + "-" +
+                  std::to_string(counter++) + "-" + std::to_string(random());
+        const int fd = ::open(auxPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+Data::Data(const char* bytes, std::size_t size) : bytes_(new char[size]), size_(size)
+{
+    if (size > 0) std::memcpy(bytes_.get(), bytes, size);
+}
+
+std::optional<Data> Data::contentsOfURL(const URL& fileURL)
+{
+    const auto path = filePath(fileURL);
+    if (!path) return std::nullopt;
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Data data;
+    std::size_t capacity = static_cast<std::size_t>(st.st_size);
+    data.bytes_.reset(new char[capacity > 0 ? capacity : 1]);
+    // Read to the end, also when the file has grown since fstat: a full buffer is only made
+    // bigger when a probe read finds more bytes.
+    for (;;) {
+        char probe[4096];
+        const bool full = data.size_ == capacity;
+        const ssize_t n = full ? ::read(fd, probe, sizeof probe)
+                               : ::read(fd, data.bytes_.get() + data.size_, capacity - data.size_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (full) {
+            capacity = capacity * 2 + sizeof probe;
+            std::unique_ptr<char[]> bigger(new char[capacity]);
+            if (data.size_ > 0) std::memcpy(bigger.get(), data.bytes_.get(), data.size_);
+            std::memcpy(bigger.get() + data.size_, probe, static_cast<std::size_t>(n));
+            data.bytes_ = std::move(bigger);
+        }
+        data.size_ += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return data;
+}
+
+bool Data::writeToURL(const URL& fileURL, bool atomically) const
+{
+    const auto path = filePath(fileURL);
+    if (!path) return false;
+    if (!atomically) {
+        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        const bool ok = writeAll(fd, bytes_.get(), size_);
+        return ::close(fd) == 0 && ok;
+    }
+    std::string aux;
+    const int fd = openAuxiliary(folderOf(*path), aux);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes_.get(), size_);
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(aux.c_str(), path->c_str()) == 0;
+    if (!ok) ::unlink(aux.c_str());
+    return ok;
+}
+
+}  // namespace platform
