@@ -24,6 +24,7 @@ struct State {
     std::vector<std::string> opened;
     std::size_t activations = 0;
     std::size_t terminations = 0;
+    const DecisionHandler* pendingDecision = nullptr;
 };
 
 State& state()
@@ -96,7 +97,9 @@ PolicyOutcome ScriptedWebView::decide(const URLRequest& request, std::optional<F
 {
     DecisionHandler handler([](NavigationActionPolicy) {});
     const NavigationAction action(request, targetFrame, NavigationType::linkActivated, true);
+    state().pendingDecision = &handler;
     if (auto d = navigationDelegate()) d->decidePolicyForNavigationAction(*this, action, handler);
+    state().pendingDecision = nullptr;
     PolicyOutcome outcome;
     outcome.answersAtReturn = handler.calls();
     outcome.answers = handler.calls();
@@ -201,7 +204,9 @@ void postToMainThread(std::function<void()> block)
 
 ModalResponse runAlert(const Alert& alert)
 {
-    scripted::state().alerts.push_back({alert.messageText, alert.informativeText, alert.alertStyle, alert.buttons()});
+    const DecisionHandler* pending = scripted::state().pendingDecision;
+    scripted::state().alerts.push_back({alert.messageText, alert.informativeText, alert.alertStyle, alert.buttons(),
+                                        pending ? std::optional<bool>(pending->answered()) : std::nullopt});
     if (scripted::state().alertHandler) return scripted::state().alertHandler(alert);
     return ModalResponse::firstButton;
 }

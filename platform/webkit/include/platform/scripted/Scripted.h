@@ -24,6 +24,8 @@ struct ShownAlert {
     std::string messageText, informativeText;
     AlertStyle style;
     std::vector<std::string> buttons;
+    // Shown while a web view asked for a decision: whether that decision was already answered.
+    std::optional<bool> decisionAnswered;
 };
 void setAlertHandler(std::function<ModalResponse(const Alert&)> handler);
 const std::vector<ShownAlert>& shownAlerts();
