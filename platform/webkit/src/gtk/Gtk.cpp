@@ -277,7 +277,7 @@ public:
         window_ = GTK_WINDOW(g_object_ref(gtk_window_new()));
         gtk_window_set_title(window_, this->title().c_str());
         gtk_window_set_default_size(window_, static_cast<int>(contentRect.width), static_cast<int>(contentRect.height));
-        g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+        g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
     }
     GtkWindow* native() const { return window_; }
 
@@ -288,7 +288,12 @@ protected:
     void closeNative() override { gtk_window_close(window_); }
 
 private:
-    static void onDestroy(GtkWidget*, GtkWindowImpl* self) { self->didClose(); }
+    // The close box, the window manager's delete request or performClose: the window closes.
+    static gboolean onCloseRequest(GtkWindow*, GtkWindowImpl* self)
+    {
+        self->didClose();
+        return FALSE;
+    }
     GtkWindow* window_;
 };
 
