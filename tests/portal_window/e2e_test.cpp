@@ -307,6 +307,7 @@ TEST_F(EndToEnd, ConfirmedExportIsStoredInTheBuildupsFolder)
     ASSERT_NE(dialog, 0u) << stderrText();
     EXPECT_FALSE(requested("/portal/Export/File/Json/Wall%20A.json"));  // nothing before the answer
 
+    std::this_thread::sleep_for(1s);  // the dialog and the page are drawn
     fs::create_directories(E2E_ARTEFACT_DIR);
     const pid_t shot = spawn({"import", "-display", display.name(), "-window", "root",
                               std::string(E2E_ARTEFACT_DIR) + "/confirmation-dialog.png"},
