@@ -26,7 +26,8 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    std::unique_ptr<char[]> bytes_;
+    // Heap memory, or a large file's pages mapped read-only.
+    std::shared_ptr<const char> bytes_;
     std::size_t size_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // Tunables and fixed texts of the window and web layer, in one place.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace platform::config {
@@ -17,6 +18,11 @@ inline constexpr long kStallSeconds = 60;
 inline constexpr long kMaxRedirects = 20;
 // Size of the receive buffer of a download task (bytes).
 inline constexpr long kReceiveBufferBytes = 512 * 1024;
+// The body is written to the temporary file in blocks of this size.
+inline constexpr std::size_t kTempWriteBlockBytes = 1024 * 1024;
+
+// A file read whole from this size on is held as its mapped pages rather than copied.
+inline constexpr std::size_t kMapFileBytes = 1024 * 1024;
 
 // Name prefixes of the files the layer makes: a download task's temporary file (in the
 // system's temporary folder) and the auxiliary file of an atomic write (in the folder of the

@@ -1,6 +1,7 @@
 #include "platform/Data.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,11 @@
 
 namespace platform {
 namespace {
+
+std::shared_ptr<const char> heapBlock(std::size_t size)
+{
+    return std::shared_ptr<const char>(new char[size > 0 ? size : 1], std::default_delete<const char[]>());
+}
 
 // The file system path of a file URL; none for another URL or a path no file can have.
 std::optional<std::string> filePath(const URL& url)
@@ -62,9 +68,10 @@ int openAuxiliary(const std::string& folder, std::string& auxPath)
 
 }  // namespace
 
-Data::Data(const char* bytes, std::size_t size) : bytes_(new char[size]), size_(size)
+
+Data::Data(const char* bytes, std::size_t size) : bytes_(heapBlock(size)), size_(size)
 {
-    if (size > 0) std::memcpy(bytes_.get(), bytes, size);
+    if (size > 0) std::memcpy(const_cast<char*>(bytes_.get()), bytes, size);
 }
 
 std::optional<Data> Data::contentsOfURL(const URL& fileURL)
@@ -80,14 +87,25 @@ std::optional<Data> Data::contentsOfURL(const URL& fileURL)
     }
     Data data;
     std::size_t capacity = static_cast<std::size_t>(st.st_size);
-    data.bytes_.reset(new char[capacity > 0 ? capacity : 1]);
+    if (capacity >= config::kMapFileBytes) {
+        // A large file is held as its mapped pages: no second copy of the bytes.
+        void* map = ::mmap(nullptr, capacity, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            ::close(fd);
+            data.bytes_ = std::shared_ptr<const char>(static_cast<const char*>(map),
+                                                      [capacity](const char* p) { ::munmap(const_cast<char*>(p), capacity); });
+            data.size_ = capacity;
+            return data;
+        }
+    }
+    data.bytes_ = heapBlock(capacity);
     // Read to the end, also when the file has grown since fstat: a full buffer is only made
     // bigger when a probe read finds more bytes.
     for (;;) {
         char probe[4096];
         const bool full = data.size_ == capacity;
         const ssize_t n = full ? ::read(fd, probe, sizeof probe)
-                               : ::read(fd, data.bytes_.get() + data.size_, capacity - data.size_);
+                               : ::read(fd, const_cast<char*>(data.bytes_.get()) + data.size_, capacity - data.size_);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
@@ -96,9 +114,10 @@ std::optional<Data> Data::contentsOfURL(const URL& fileURL)
         if (n == 0) break;
         if (full) {
             capacity = capacity * 2 + sizeof probe;
-            std::unique_ptr<char[]> bigger(new char[capacity]);
-            if (data.size_ > 0) std::memcpy(bigger.get(), data.bytes_.get(), data.size_);
-            std::memcpy(bigger.get() + data.size_, probe, static_cast<std::size_t>(n));
+            auto bigger = heapBlock(capacity);
+            char* to = const_cast<char*>(bigger.get());
+            if (data.size_ > 0) std::memcpy(to, data.bytes_.get(), data.size_);
+            std::memcpy(to + data.size_, probe, static_cast<std::size_t>(n));
             data.bytes_ = std::move(bigger);
         }
         data.size_ += static_cast<std::size_t>(n);

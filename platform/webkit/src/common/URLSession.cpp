@@ -43,28 +43,40 @@ void initialiseCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The temporary file of one task. curl hands the body over in small pieces; they are
+// gathered and written in large blocks.
 struct TempFile {
     int fd = -1;
     std::string path;
     bool writeFailed = false;
+    std::vector<char> pending;
+
+    bool flush()
+    {
+        const char* p = pending.data();
+        std::size_t left = pending.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        pending.clear();
+        return true;
+    }
 };
 
 size_t writeBody(char* bytes, size_t size, size_t count, void* userdata)
 {
     auto* file = static_cast<TempFile*>(userdata);
-    size_t left = size * count;
-    const char* p = bytes;
-    while (left > 0) {
-        const ssize_t n = ::write(file->fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            file->writeFailed = true;
-            return 0;  // curl ends the transfer with a write error
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    const size_t total = size * count;
+    if (file->pending.size() + total > file->pending.capacity() && !file->flush()) {
+        file->writeFailed = true;
+        return 0;  // curl ends the transfer with a write error
     }
-    return size * count;
+    file->pending.insert(file->pending.end(), bytes, bytes + total);
+    return total;
 }
 
 bool makeTempFile(TempFile& file)
@@ -155,6 +167,7 @@ void URLSession::run(URLSessionDownloadTask& task)
             *this, task, Error{"file", errno, std::string("Could not create a temporary file: ") + std::strerror(errno)});
         return;
     }
+    file.pending.reserve(config::kTempWriteBlockBytes);
     char errorText[CURL_ERROR_SIZE] = "";
     CURL* curl = curl_easy_init();
     CURLcode result = CURLE_FAILED_INIT;
@@ -180,7 +193,8 @@ void URLSession::run(URLSessionDownloadTask& task)
         result = curl_easy_perform(curl);
         curl_easy_cleanup(curl);
     }
-    const bool closed = ::close(file.fd) == 0;
+    const bool flushed = result != CURLE_OK || file.flush();
+    const bool closed = ::close(file.fd) == 0 && flushed;
     std::optional<Error> error;
     if (result != CURLE_OK) {
         error = Error{"curl", static_cast<long>(result), errorText[0] != '\0' ? errorText : curl_easy_strerror(result)};
