@@ -1,0 +1,73 @@
+#include "Downloader.h"
+
+#include "CommandLine.h"
+#include "Config.h"
+#include "Console.h"
+#include "platform/Data.h"
+
+namespace cfg = vistapane::config;
+
+std::string downloadType;
+
+namespace {
+
+// The stored file's name: the link's last path component, decoded. A name that would reach
+// outside the folder, or that no file can have, is none.
+std::optional<std::string> fileNameOf(const platform::URL& link)
+{
+    std::string name = link.lastPathComponent();
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return std::nullopt;
+    return name;
+}
+
+void reportNothingStored(const platform::URL& link, std::string_view reason)
+{
+    console::printErrorLine(std::string(cfg::kProgramName) + std::string(cfg::kNothingStored) +
+                            link.absoluteString() + std::string(reason));
+}
+
+}  // namespace
+
+Downloader::Downloader(std::shared_ptr<platform::Object> object) : yourOwnObject_(std::move(object)) {}
+
+void Downloader::download(const platform::URL& url) { start(url); }
+
+void Downloader::download2(const platform::URL& url) { start(url); }
+
+void Downloader::start(const platform::URL& url)
+{
+    url_ = url;
+    kind_ = downloadType;
+    auto configuration = platform::URLSessionConfiguration::backgroundSessionConfiguration(url.absoluteString());
+    auto session = platform::URLSession::create(configuration, sharedAs<Downloader>());
+    auto task = session->downloadTaskWithURL(url);
+    // Printed before the transfer can start, so that it always precedes this download's lines.
+    console::printLine(cfg::kDownloadStarted);
+    task->resume();
+}
+
+void Downloader::URLSession(platform::URLSession&, platform::URLSessionDownloadTask&, long long, long long, long long) {}
+
+void Downloader::urlSessionDidFinishDownloadingTo(platform::URLSession&, platform::URLSessionDownloadTask&,
+                                                  const platform::URL& location)
+{
+    const auto folder = folderURLForKind(kind_);
+    const auto name = url_ ? fileNameOf(*url_) : std::nullopt;
+    if (!folder || !name) {
+        console::printLine(cfg::kDownloadFinished);
+        if (url_) reportNothingStored(*url_, !folder ? cfg::kNoFolder : cfg::kUnsafeName);
+        return;
+    }
+    const platform::URL destination = folder->appendingPathComponent(*name);
+    if (const auto body = platform::Data::contentsOfURL(location)) body->writeToURL(destination, true);
+    console::printLine(cfg::kDownloadFinished);
+    console::printLine(destination.absoluteString());
+}
+
+void Downloader::urlSessionTaskDidCompleteWithError(platform::URLSession&, platform::URLSessionTask&,
+                                                    const std::optional<platform::Error>& error)
+{
+    if (error) console::printLine(std::string(cfg::kCompletedWithError) + error->localizedDescription);
+}

@@ -1,0 +1,59 @@
+// The navigation-policy callback: portal exports and markers are downloaded, not followed.
+
+#include <cctype>
+
+#include "Config.h"
+#include "Downloader.h"
+#include "VistapaneController.h"
+#include "platform/Alert.h"
+
+namespace cfg = vistapane::config;
+
+namespace {
+
+// The first link kind whose pattern the URL text holds, letter case ignored; none for an
+// ordinary navigation.
+const cfg::LinkKind* linkKindOf(const std::string& urlText)
+{
+    std::string lower = urlText;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& kind : cfg::kLinkKinds)
+        if (lower.find(kind.pattern) != std::string::npos) return &kind;
+    return nullptr;
+}
+
+}  // namespace
+
+void VistapaneController::decidePolicyForNavigationAction(platform::WebView&,
+                                                          const platform::NavigationAction& navigationAction,
+                                                          platform::DecisionHandler decisionHandler)
+{
+    const auto& url = navigationAction.request().url();
+    const cfg::LinkKind* kind = url ? linkKindOf(url->absoluteString()) : nullptr;
+    if (kind == nullptr) {
+        decisionHandler(platform::NavigationActionPolicy::allow);
+        return;
+    }
+    decisionHandler(platform::NavigationActionPolicy::cancel);
+    if (kind->confirmFirst &&
+        !dialogOKCancel(std::string(cfg::kConfirmQuestion), std::string(cfg::kConfirmText)))
+        return;
+
+    downloadType = std::string(kind->downloadType);
+    auto downloader = std::make_shared<Downloader>(std::make_shared<platform::StringObject>(url->absoluteString()));
+    if (kind->confirmFirst)
+        downloader->download(*url);
+    else
+        downloader->download2(*url);
+}
+
+bool VistapaneController::dialogOKCancel(const std::string& question, const std::string& text)
+{
+    platform::Alert alert;
+    alert.messageText = question;
+    alert.informativeText = text;
+    alert.alertStyle = platform::AlertStyle::warning;
+    alert.addButton(std::string(cfg::kOK));
+    alert.addButton(std::string(cfg::kCancel));
+    return alert.runModal() == platform::ModalResponse::firstButton;
+}

@@ -1,0 +1,189 @@
+#pragma once
+// Shared pieces of the portal window tests: a local portal server on 127.0.0.1 and a
+// temporary add-on folder whose path holds blanks like the real one.
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// Serves configured bodies by raw request path (query ignored); records every request.
+class PortalServer {
+public:
+    PortalServer()
+    {
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~PortalServer()
+    {
+        releaseAll();
+        server_.stop();
+        thread_.join();
+    }
+
+    // Successive requests of a path get the bodies in turn (the last one again and again).
+    void serve(const std::string& rawPath, std::vector<std::string> bodies, int status = 200,
+               const std::string& contentType = "application/octet-stream")
+    {
+        std::lock_guard lock(mutex_);
+        routes_[rawPath] = Route{std::move(bodies), status, contentType, 0};
+    }
+    void serve(const std::string& rawPath, const std::string& body, int status = 200,
+               const std::string& contentType = "application/octet-stream")
+    {
+        serve(rawPath, std::vector<std::string>{body}, status, contentType);
+    }
+    // Answers to a held path wait until it is released.
+    void hold(const std::string& rawPath)
+    {
+        std::lock_guard lock(mutex_);
+        held_.insert(rawPath);
+    }
+    void release(const std::string& rawPath)
+    {
+        std::lock_guard lock(mutex_);
+        held_.erase(rawPath);
+        changed_.notify_all();
+    }
+    void releaseAll()
+    {
+        std::lock_guard lock(mutex_);
+        held_.clear();
+        changed_.notify_all();
+    }
+    // Waits until a request for the path has arrived.
+    bool waitForRequest(const std::string& rawPath, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] {
+            for (const auto& r : requests_)
+                if (r == rawPath) return true;
+            return false;
+        });
+    }
+
+    std::string url(const std::string& rawTarget) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + rawTarget;
+    }
+    int port() const { return port_; }
+    std::vector<std::string> requests() const
+    {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    struct Route {
+        std::vector<std::string> bodies;
+        int status;
+        std::string contentType;
+        std::size_t served;
+    };
+
+    void handle(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string raw = req.target.substr(0, req.target.find('?'));
+        std::unique_lock lock(mutex_);
+        requests_.push_back(raw);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return held_.count(raw) == 0; });
+        auto it = routes_.find(raw);
+        if (it == routes_.end()) {
+            res.status = 404;
+            res.set_content("no such page", "text/plain");
+            return;
+        }
+        Route& route = it->second;
+        const std::string& body = route.bodies[std::min(route.served++, route.bodies.size() - 1)];
+        res.status = route.status;
+        res.set_content(body, route.contentType.c_str());
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, Route> routes_;
+    std::set<std::string> held_;
+    std::vector<std::string> requests_;
+};
+
+// A fresh "…/ARCHICAD 24/Add-Ons/Drovan Kelt" with its buildups folder, removed afterwards.
+class AddonFolder {
+public:
+    explicit AddonFolder(bool withBuildups = true)
+    {
+        std::string pattern = (fs::temp_directory_path() / "vistapane-test-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+        folder_ = root_ / "ARCHICAD 24" / "Add-Ons" / "Drovan Kelt";
+        fs::create_directories(folder_);
+        if (withBuildups) fs::create_directories(buildups());
+    }
+    ~AddonFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    const fs::path& root() const { return root_; }
+    const fs::path& path() const { return folder_; }
+    fs::path buildups() const { return folder_ / "buildups"; }
+    // Argument 2 as the add-on passes it: the path with its blanks written "%20".
+    std::string urlPath() const
+    {
+        std::string out;
+        for (char c : folder_.string()) out += c == ' ' ? std::string("%20") : std::string(1, c);
+        return out;
+    }
+    // Every entry below the temporary root, as paths relative to it.
+    std::set<std::string> entries() const
+    {
+        std::set<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(root_)) out.insert(fs::relative(e.path(), root_).string());
+        return out;
+    }
+
+private:
+    fs::path root_, folder_;
+};
+
+inline std::optional<std::string> readFile(const fs::path& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return std::nullopt;
+    std::string data;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+    std::fclose(f);
+    return data;
+}
+
+inline std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        auto end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return out;
+}
+
+}  // namespace testsupport

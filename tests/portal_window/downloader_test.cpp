@@ -1,0 +1,291 @@
+// The downloader against a local portal server: folders by link kind, file names, replace,
+// error pages, missing folders, unreachable servers, large bodies and atomic replacement.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+
+#include "Downloader.h"
+#include "TestSupport.h"
+#include "platform/ProcessInfo.h"
+#include "platform/URLSession.h"
+
+using namespace testsupport;
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// A port on 127.0.0.1 that was free a moment ago and that nothing listens on.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+struct Printed {
+    std::vector<std::string> out, err;
+};
+
+class DownloaderTest : public testing::Test {
+protected:
+    void SetUp() override { setArgument2(folder.urlPath()); }
+
+    void setArgument2(const std::optional<std::string>& argument2)
+    {
+        std::vector<std::string> args{"Vistapane", server.url("/downloads")};
+        if (argument2) args.push_back(*argument2);
+        platform::ProcessInfo::processInfo().setArguments(args);
+    }
+
+    // Starts a download the way the navigation-policy callback does.
+    static void start(const std::string& kind, const std::string& url)
+    {
+        downloadType = kind;
+        auto downloader = std::make_shared<Downloader>(std::make_shared<platform::StringObject>(url));
+        if (kind == "buildup")
+            downloader->download(*platform::URL::fromString(url));
+        else
+            downloader->download2(*platform::URL::fromString(url));
+    }
+
+    static Printed run(const std::function<void()>& body)
+    {
+        CaptureStdout();
+        CaptureStderr();
+        body();
+        EXPECT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+        return {lines(GetCapturedStdout()), lines(GetCapturedStderr())};
+    }
+
+    std::string destinationText(const std::string& relative) const
+    {
+        return "file://" + folder.urlPath() + "/" + relative;
+    }
+
+    PortalServer server;
+    AddonFolder folder;
+};
+
+struct KindCase {
+    const char* name;
+    const char* kind;
+    const char* target;       // path and query on the server
+    const char* stored;       // relative to the add-on folder
+    const char* printedName;  // the destination's last part as printed
+    friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DownloaderKinds : public DownloaderTest, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(DownloaderKinds, StoresUnderTheLinksNameInTheKindsFolder)
+{
+    const KindCase& c = GetParam();
+    const std::string raw = std::string(c.target).substr(0, std::string(c.target).find('?'));
+    server.serve(raw, std::string("body of ") + c.name);
+    auto expected = folder.entries();
+    expected.insert((fs::path("ARCHICAD 24/Add-Ons/Drovan Kelt") / c.stored).string());
+    const Printed printed = run([&] { start(c.kind, server.url(c.target)); });
+
+    EXPECT_EQ(readFile(folder.path() / c.stored), std::string("body of ") + c.name);
+    EXPECT_EQ(printed.out, (std::vector<std::string>{"download2", "download1", destinationText(c.printedName)}));
+    EXPECT_TRUE(printed.err.empty());
+    // Nothing else appeared: no auxiliary or temporary file is left behind.
+    EXPECT_EQ(folder.entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, DownloaderKinds,
+    testing::Values(
+        KindCase{"BuildupWithBlank", "buildup", "/api/export/file/json/Wall%20A.json", "buildups/Wall A.json",
+                 "buildups/Wall%20A.json"},
+        KindCase{"DownloadMarkerWithQuery", "download", "/downloadfile/download.txt?user=17", "download.txt",
+                 "download.txt"},
+        KindCase{"CalculationMarker", "calculations", "/calcfile/calc.txt", "calc.txt", "calc.txt"},
+        KindCase{"MarkerOfAnotherName", "download", "/downloadfile/other.bin", "other.bin", "other.bin"},
+        KindCase{"BuildupWithoutJsonName", "buildup", "/export/file/json/readme", "buildups/readme",
+                 "buildups/readme"},
+        KindCase{"FinalSlashIgnored", "calculations", "/calcfile/calc.txt/", "calc.txt", "calc.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two downloads that run at the same time keep their kinds, whichever ends first.
+TEST_F(DownloaderTest, ConcurrentDownloadsKeepTheirKindsWhateverOrderTheyEnd)
+{
+    for (const bool buildupFirstEndsLast : {true, false}) {
+        const std::string slow = buildupFirstEndsLast ? "/export/file/json/a.json" : "/downloadfile/download.txt";
+        server.serve("/export/file/json/a.json", "export");
+        server.serve("/downloadfile/download.txt", "marker");
+        server.hold(slow);
+        run([&] {
+            start("buildup", server.url("/export/file/json/a.json"));
+            start("download", server.url("/downloadfile/download.txt"));
+            // The other download ends while the held one still waits.
+            const auto fast = buildupFirstEndsLast ? folder.path() / "download.txt" : folder.buildups() / "a.json";
+            for (int i = 0; i < 200 && !fs::exists(fast); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_TRUE(fs::exists(fast));
+            server.release(slow);
+        });
+        EXPECT_EQ(readFile(folder.buildups() / "a.json"), "export");
+        EXPECT_EQ(readFile(folder.path() / "download.txt"), "marker");
+        EXPECT_FALSE(fs::exists(folder.path() / "a.json"));
+        EXPECT_FALSE(fs::exists(folder.buildups() / "download.txt"));
+        fs::remove(folder.buildups() / "a.json");
+        fs::remove(folder.path() / "download.txt");
+    }
+}
+
+TEST_F(DownloaderTest, SameLinkTwiceReplacesTheFile)
+{
+    server.serve("/export/file/json/b.json", std::vector<std::string>{"first body, longer", "second"});
+    run([&] { start("buildup", server.url("/export/file/json/b.json")); });
+    EXPECT_EQ(readFile(folder.buildups() / "b.json"), "first body, longer");
+    run([&] { start("buildup", server.url("/export/file/json/b.json")); });
+    EXPECT_EQ(readFile(folder.buildups() / "b.json"), "second");
+}
+
+TEST_F(DownloaderTest, ErrorPageIsStoredLikeAnyBody)
+{
+    server.serve("/downloadfile/download.txt", "<html>not found</html>", 404, "text/html");
+    const Printed printed = run([&] { start("download", server.url("/downloadfile/download.txt")); });
+    EXPECT_EQ(readFile(folder.path() / "download.txt"), "<html>not found</html>");
+    EXPECT_EQ(printed.out.size(), 3u);  // no error line
+}
+
+TEST_F(DownloaderTest, MissingBuildupsFolderStoresNothingAndCreatesNothing)
+{
+    AddonFolder bare(false);
+    setArgument2(bare.urlPath());
+    const auto before = bare.entries();
+    server.serve("/export/file/json/c.json", "content");
+    const Printed printed = run([&] { start("buildup", server.url("/export/file/json/c.json")); });
+    EXPECT_EQ(bare.entries(), before);
+    EXPECT_EQ(printed.out, (std::vector<std::string>{"download2", "download1",
+                                                     "file://" + bare.urlPath() + "/buildups/c.json"}));
+}
+
+TEST_F(DownloaderTest, UnreachableServerPrintsTheErrorLineOnly)
+{
+    const int port = closedPort();
+    const auto before = folder.entries();
+    const Printed printed =
+        run([&] { start("download", "http://127.0.0.1:" + std::to_string(port) + "/downloadfile/download.txt"); });
+    ASSERT_EQ(printed.out.size(), 2u);
+    EXPECT_EQ(printed.out[0], "download2");
+    EXPECT_EQ(printed.out[1].rfind("Download completed with error: ", 0), 0u) << printed.out[1];
+    EXPECT_GT(printed.out[1].size(), std::string("Download completed with error: ").size());
+    EXPECT_EQ(folder.entries(), before);
+}
+
+TEST_F(DownloaderTest, LargeBodyArrivesUnchanged)
+{
+    std::string body(6 * 1024 * 1024 + 123, '\0');
+    std::mt19937 random(7);
+    for (auto& c : body) c = static_cast<char>(random());
+    server.serve("/export/file/json/big.json", body);
+    run([&] { start("buildup", server.url("/export/file/json/big.json")); });
+    const auto stored = readFile(folder.buildups() / "big.json");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), body.size());
+    EXPECT_TRUE(*stored == body);
+}
+
+// Downloads of one link replace its file while a reader reads it: the reader sees one whole
+// body or the other, never a mix or a part.
+TEST_F(DownloaderTest, ReaderNeverSeesHalfAFile)
+{
+    const std::size_t size = 3 * 1024 * 1024;
+    server.serve("/export/file/json/d.json", std::vector<std::string>{std::string(size, 'a'), std::string(size, 'b'),
+                                                                      std::string(size, 'a'), std::string(size, 'b'),
+                                                                      std::string(size, 'a'), std::string(size, 'b')});
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, bad{0};
+    std::thread reader([&] {
+        while (!done) {
+            if (auto content = readFile(folder.buildups() / "d.json")) {
+                ++reads;
+                const bool whole = content->size() == size &&
+                                   content->find_first_not_of((*content)[0]) == std::string::npos;
+                if (!whole) ++bad;
+            }
+        }
+    });
+    run([&] {
+        for (int i = 0; i < 6; ++i) start("buildup", server.url("/export/file/json/d.json"));
+    });
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(bad.load(), 0);
+}
+
+struct UnsafeCase {
+    const char* name;
+    const char* target;
+    friend void PrintTo(const UnsafeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DownloaderUnsafeNames : public DownloaderTest, public testing::WithParamInterface<UnsafeCase> {};
+
+// A name that would reach outside the two folders is never written.
+TEST_P(DownloaderUnsafeNames, StoresNothingAndSaysSoOnce)
+{
+    server.serve(GetParam().target, "payload");
+    const auto before = folder.entries();
+    const Printed printed = run([&] { start("download", server.url(GetParam().target)); });
+    EXPECT_EQ(folder.entries(), before);
+    EXPECT_EQ(printed.out, (std::vector<std::string>{"download2", "download1"}));
+    ASSERT_EQ(printed.err.size(), 1u);
+    EXPECT_NE(printed.err[0].find(server.url(GetParam().target)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DownloaderUnsafeNames,
+                         testing::Values(UnsafeCase{"EncodedDotDot", "/downloadfile/%2e%2E"},
+                                         UnsafeCase{"EncodedSlash", "/downloadfile/..%2Fdownload.txt"},
+                                         UnsafeCase{"EncodedNul", "/downloadfile/a%00b"},
+                                         UnsafeCase{"EncodedDot", "/downloadfile/%2E"},
+                                         UnsafeCase{"RootOnly", "/"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FolderCase {
+    const char* name;
+    std::optional<std::string> argument2;
+    friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DownloaderBadArgument2 : public DownloaderTest, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(DownloaderBadArgument2, StoresNothingAndSaysSoOnce)
+{
+    setArgument2(GetParam().argument2);
+    server.serve("/downloadfile/download.txt", "marker");
+    const auto before = folder.entries();
+    const Printed printed = run([&] { start("download", server.url("/downloadfile/download.txt")); });
+    EXPECT_EQ(folder.entries(), before);
+    EXPECT_EQ(printed.out, (std::vector<std::string>{"download2", "download1"}));
+    EXPECT_EQ(printed.err.size(), 1u);
+    EXPECT_FALSE(fs::exists("download.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, DownloaderBadArgument2,
+                         testing::Values(FolderCase{"Missing", std::nullopt}, FolderCase{"Empty", ""},
+                                         FolderCase{"Relative", "relative/folder"},
+                                         FolderCase{"WithQuery", "/tmp/x?y"}, FolderCase{"BadEscape", "/tmp/%zz"},
+                                         FolderCase{"EncodedNul", "/tmp/a%00b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
