@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# ./run.sh build | demo | test | fuzz [SECONDS]
+# ./run.sh build | demo | test | fuzz [SECONDS] | coverage
 #   build  installs missing Debian packages, configures and builds into build/
 #   demo   build, then runs the demo session of the host program with the add-on
 #   test   build, run the whole suite; then the same in build-asan/ with
 #          AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target briefly
 #   fuzz   builds the fuzz targets (clang, libFuzzer) in build-fuzz/ and runs each for
 #          SECONDS (default 60); any finding fails
+#   coverage  builds with coverage instrumentation in build-cov/, runs the suite and prints
+#          line and branch coverage of addon/ and portal_window/
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
@@ -93,12 +95,23 @@ case "$cmd" in
     run_fuzz 5
     echo "run.sh: the fuzz targets found nothing"
     ;;
+  coverage)
+    packages+=(gcovr)
+    install_packages
+    build build-cov -DTEGULON_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug
+    find build-cov -name '*.gcda' -delete
+    run_tests build-cov || true
+    gcovr --root . --object-directory build-cov --filter 'addon/' --filter 'portal_window/' \
+          --exclude-throw-branches --exclude-unreachable-branches --print-summary \
+          --txt build-cov/coverage.txt
+    echo "run.sh: per-file figures in build-cov/coverage.txt"
+    ;;
   fuzz)
     install_packages
     run_fuzz "${2:-60}"
     ;;
   *)
-    echo "usage: ./run.sh build | demo | test | fuzz [SECONDS]" >&2
+    echo "usage: ./run.sh build | demo | test | fuzz [SECONDS] | coverage" >&2
     exit 2
     ;;
 esac

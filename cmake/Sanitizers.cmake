@@ -12,3 +12,10 @@ if(TEGULON_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# TEGULON_COVERAGE=ON instruments everything for line and branch coverage (gcov).
+option(TEGULON_COVERAGE "Build with coverage instrumentation" OFF)
+if(TEGULON_COVERAGE)
+  add_compile_options(--coverage -O0)
+  add_link_options(--coverage)
+endif()
