@@ -266,7 +266,7 @@ struct Model {
 // ---- shared by the stores' Save, Load and Show -----------------------------------
 std::string GuidText(const API_Guid& guid);
 bool GuidFromText(const std::string& text, API_Guid* guid);
-std::string Number(double value);   // shortest text that reads back as the same double
+std::string Number(double value);   // shortest decimal text that reads back as the same double
 std::string Quoted(const std::string& text);
 API_Guid NewGuid();
 double ElementThickness(const Model& model, const StoredElement& element);   // a composite's, if it has one
