@@ -31,22 +31,27 @@ say The user presses the import button: every buildup file becomes a building ma
 say a composite and a wall, a slab or a roof; the run is one undo step and the palette closes.
 click 5
 steps
-say The project now holds three composites, their building materials and one element of each kind.
+say The project now holds three composites, their building materials and one element of each kind,
+say each with the buildup's properties, IFC values, categories and element ID text.
 show composites
 show materials
 show elements
+show properties
 say The user saves the project.
 save $project
 quit
 SESSION
 
-echo "demo: the portal delivers the same three buildups again"
+echo "demo: the portal delivers the same three buildups again; the wall's fire rating is now REI 120"
 stage
+sed -i 's/"REI 90", "Type": "FireRating/"REI 120", "Type": "FireRating/; s/"2024-03-18"/"2024-06-01"/' \
+  "$buildups/aussenwand-ks-wdvs-160.json"
 "$bin/bimhost" --addon "$bin/Tegulon.so" --project "$project" <<SESSION | session
 say The user opens the saved project and imports again.
 menu 32650 1
 click 5
-say The second import finds the composites: it updates them and places nothing.
+say The second import finds the composites: it updates them and the properties of their elements,
+say and places nothing. The wall now carries REI 120 and its new "Last Update".
 show elements
 steps
 say The user undoes the second import; the project is as it was saved.

@@ -58,6 +58,20 @@ compositeOutcome importComposite(const buildupHeader& header, const std::vector<
 
 API_Guid createElement(short compositeIndex, std::string typeKey);
 
+// ---- element ID text, IFC values and category values -------------------------------
+// The texts that the property type tags remember while one element's properties are written.
+struct rememberedTexts {
+    std::string loadBearing;
+    std::string function;
+};
+void setElementInfo(API_Guid element, std::string text);
+void setStructureAndPosition(API_Guid element, std::string loadBearing, std::string function);
+GSErrCode GetElemCategoryValue(const API_Guid& element, API_ElemCategoryValue& value);
+// Does what the property's type tag asks of the element; "ALL_MODEL_DESCRIPTION" only
+// when withDescription is true.
+void applyPropertyTag(const API_Guid& element, const compositeProperties& property, bool withDescription,
+                      rememberedTexts& texts);
+
 // ---- properties -------------------------------------------------------------------
 Int32 createPropertyGroup(const char* suffix);
 Int32 createAllProperties();

@@ -332,13 +332,12 @@ void ElementStore::Show(std::ostream& out, const Model& model) const
         for (const StoredIFCValue& i : e.ifc)
             out << "  IFC " << Quoted(i.propertySet) << " " << Quoted(i.name) << " " << i.valueType << " " << IFCValueText(i)
                 << "\n";
-        for (const StoredPropertyValue& p : e.properties) {
-            const API_PropertyDefinition* d = props.FindDefinition(p.definition);
-            if (d == nullptr) continue;
-            const API_PropertyGroup* g = props.FindGroup(d->groupGuid);
-            out << "  property " << (g != nullptr ? Quoted(g->name.ToUtf8()) : std::string("(no group)")) << " / "
-                << Quoted(d->name.ToUtf8()) << " = " << VariantText(p.value) << "\n";
-        }
+        // By group and definition, in the host's order.
+        for (const API_PropertyGroup& g : props.Groups())
+            for (const API_Guid& id : props.DefinitionsOf(g.guid))
+                if (const StoredPropertyValue* p = e.FindValue(id))
+                    out << "  property " << Quoted(g.name.ToUtf8()) << " / "
+                        << Quoted(props.FindDefinition(id)->name.ToUtf8()) << " = " << VariantText(p->value) << "\n";
     }
 }
 
