@@ -1,9 +1,101 @@
-// The import run: every buildup file of the buildups folder becomes model content.
+// The import run: every buildup file of the buildups folder becomes model content, one
+// file after the other, inside the undoable command of the import button.
+#include <cstdio>
+#include <fstream>
+
 #include "APICommon.h"
+#include "BuildupImport.hpp"
 #include "Environment_Control.h"
+#include "TegulonSettings.h"
+
+namespace {
+
+enum class FileResult { fileEnds, runEnds };
+
+FileResult ImportFile(const std::string& entry, const std::string& language)
+{
+    if (entry.find(".json") == std::string::npos) return FileResult::fileEnds;
+    const std::string path = std::string(TEGULON_BUILDUPS_FOLDER) + "/" + entry;
+    WriteReport("before update filename: %s", path.c_str());
+    std::ifstream in(path);
+    if (!in.is_open()) {
+        WriteReport_Alert("Unable to open file");
+        return FileResult::fileEnds;
+    }
+
+    Json::Value root;
+    buildupHeader header;
+    readBuildupHeader(in, root, header);
+    createPropertyGroup(header.typeText.c_str());
+    WriteReport("AFTER CREATE PROPERTY GROUP");
+    std::vector<buildingMaterial> materials;
+    std::vector<compositeProperties> properties;
+    readBuildupBody(root, materials, properties);
+
+    in.close();
+    if (std::remove(path.c_str()) == 0)
+        WriteReport("file was removed %s", path.c_str());
+    else
+        WriteReport("file was NOT removed %s", path.c_str());
+
+    const std::vector<layerMaterial> indices = createBuildingMaterials(materials, language);
+    if (indices.empty()) return FileResult::fileEnds;
+
+    WriteReport("we have elements!");
+    API_AttributeIndex materialCount = 0;
+    if (ACAPI_Attribute_GetNum(API_BuildingMaterialID, &materialCount) != NoError) {
+        WriteReport("Error get num!");
+        return FileResult::runEnds;
+    }
+    switch (importComposite(header, materials, indices, properties)) {
+        case compositeOutcome::runEnds: return FileResult::runEnds;
+        case compositeOutcome::fileEnds: return FileResult::fileEnds;
+        case compositeOutcome::continueFile: break;
+    }
+    WriteReport("Building materials count is %i", int(materialCount));
+    WriteReport("Imported Building materials count is %i", int(materials.size()));
+    return FileResult::fileEnds;
+}
+
+void RunImport(std::string& current)
+{
+    API_ServerApplicationInfo info;
+    ACAPI_Environment(APIEnv_ApplicationID, &info);
+    const std::string language = info.language.ToCStr(CC_Default).Get();
+    if (language == "GER")
+        changeFillGerman();
+    else
+        changeFill();
+    WriteReport("import Files!");
+
+    std::vector<std::string> entries;
+    getdir(TEGULON_BUILDUPS_FOLDER, entries);
+    WriteReport("reading files in directory are %i", int(entries.size()));
+    for (const std::string& entry : entries) {
+        current = entry;
+        if (ImportFile(entry, language) == FileResult::runEnds) return;
+    }
+}
+
+// The run stopped inside a buildup file: the user is told which file and why, so that an
+// import that stopped does not look like one that finished.
+void ReportStop(const std::string& entry, const char* why)
+{
+    WriteReport_Alert("Der Import wurde bei der Datei \"%s\" abgebrochen: %s", entry.c_str(), why);
+}
+
+}  // namespace
 
 GSErrCode importFiles()
 {
-    WriteReport("import Files!");
-    return NoError;
+    std::string current;
+    try {
+        RunImport(current);
+        return NoError;
+    } catch (const Json::Exception& e) {
+        ReportStop(current, e.what());
+    } catch (const GS::GSException& e) {
+        ReportStop(current, e.GetMessage().ToCStr(CC_Default).Get());
+    }
+    return APIERR_GENERAL;
 }

@@ -45,8 +45,7 @@ short ClickResult(short item)
         case SettingsButton: openVistapane("settings"); return 0;
         case ImportButton:
             ACAPI_CallUndoableCommand(GS::UniString("importFiles", CC_Default), []() -> GSErrCode {
-                importFiles();
-                return NoError;
+                return importFiles();   // an import stopped by a bad file or an assertion reports its error
             });
             return ImportButton;   // non-zero: the palette closes
         default: return 0;
