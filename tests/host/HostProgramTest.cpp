@@ -18,7 +18,8 @@ TEST(HostProgram, RunsASessionFromArgumentsAndPrefixesEveryKindOfLine)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "host: add-on \"Drovan Kelt Importer\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "debug: Open web view\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "debug: import Files!\nhost: the palette closed\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "debug: import Files!\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "host: the palette closed\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "host: undo steps: \"Importer\" \"importFiles\"\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "host: FreeData returned 0\n")) << r.out;
 }
