@@ -22,6 +22,14 @@ GSErrCode ACAPI_Environment(API_EnvironmentID code, void* par1 = nullptr, void* 
 GSErrCode ACAPI_Goodies(Int32 code, void* par1 = nullptr, void* par2 = nullptr);
 GSErrCode ACAPI_Database(Int32 code, void* par1 = nullptr, void* par2 = nullptr);
 GSErrCode ACAPI_Interface(Int32 code, void* par1 = nullptr, void* par2 = nullptr);
+GSErrCode ACAPI_Attribute_Create(API_Attribute* attribute, API_AttributeDef* defs = nullptr);
+GSErrCode ACAPI_Attribute_Modify(API_Attribute* attribute, API_AttributeDef* defs = nullptr);
+GSErrCode ACAPI_Element_Get(API_Element* element, UInt32 mask = 0);
+GSErrCode ACAPI_Element_GetHeader(API_Elem_Head* header, UInt32 mask = 0);
+GSErrCode ACAPI_Element_GetMemo(API_Guid guid, API_ElementMemo* memo, UInt64 mask = APIMemoMask_All);
+GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* elemList,
+                                    API_ElemFilterFlags filterBits = APIFilt_None, API_ElemVariationID variationID = 0,
+                                    const API_Guid& renovationFilterGuid = APINULLGuid);
 
 // Writes to the host's report window; the text is read as a printf format. withDial also
 // shows it in an alert.

@@ -123,4 +123,15 @@ struct API_Property {
     API_PropertyValue value;
 };
 
+// Which definitions ACAPI_Element_GetPropertyDefinitions lists for an element, in the
+// host's order (groups as created, then each group's definitions as created).
+enum API_PropertyDefinitionFilter : Int32 {
+    // The custom definitions available for one of the element's classification items.
+    API_PropertyDefinitionFilter_UserDefined = 0,
+    // The host's built-in definitions (this host has none).
+    API_PropertyDefinitionFilter_BuiltIn     = 1,
+    // Both of the above.
+    API_PropertyDefinitionFilter_All         = 2
+};
+
 #endif

@@ -140,8 +140,10 @@ bool StepsCommand(CommandContext&, const std::vector<std::string>& w, std::strin
 
 bool ShowCommand(CommandContext&, const std::vector<std::string>& w, std::string* error)
 {
-    if (!Arity(w, 0, 0, error)) return false;
-    std::istringstream lines(S().model.Show());
+    if (!Arity(w, 0, 1, error)) return false;
+    const std::string section = w.size() > 1 ? w[1] : "";
+    if (!Model::IsSection(section)) return Fail(error, "usage: " + Commands()[w[0]].usage);
+    std::istringstream lines(S().model.Show(section));
     std::string line;
     bool any = false;
     while (std::getline(lines, line)) {
@@ -221,7 +223,7 @@ const CommandRegistration builtins[] = {
     {"palettes", "palettes", &PalettesCommand},
     {"undo", "undo", &UndoCommand},
     {"steps", "steps (the undo steps)", &StepsCommand},
-    {"show", "show (the model)", &ShowCommand},
+    {"show", "show [attributes|fills|materials|composites|elements|properties] (the model)", &ShowCommand},
     {"save", "save FILE (the model as JSON)", &SaveCommand},
     {"fail", "fail FUNCTION CODE [NTH|NTH+]", &FailCommand},
     {"clear-faults", "clear-faults", &ClearFaultsCommand},
