@@ -348,6 +348,13 @@ bool ClickAnElem(const char* prompt, API_ElemTypeID needTypeID, API_Neig* neig, 
 
     if (clickedType == API_ZombieElemID) return false;
     if (needTypeID == API_ZombieElemID || needTypeID == clickedType) return true;
+    // A section element stands for the element it was cut from.
+    if (clickedType == API_SectElemID) {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = pointInfo.neig.guid;
+        if (ACAPI_Element_Get(&element) == NoError && element.sectElem.parentID == needTypeID) return true;
+    }
     return false;
 }
 

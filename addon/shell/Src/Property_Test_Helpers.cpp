@@ -84,7 +84,7 @@ API_PropertyGroup CreateExamplePropertyGroup()
 
 namespace {
 
-[[maybe_unused]] API_PropertyGroup CreateCommonExamplePropertyGroup()
+API_PropertyGroup CreateCommonExamplePropertyGroup()
 {
     API_PropertyGroup group;
     group.guid = APINULLGuid;
@@ -113,6 +113,33 @@ API_SingleEnumerationVariant Choice(const char* text)
 }
 
 }  // namespace
+
+GSErrCode GetCommonExamplePropertyGroup(API_PropertyGroup& group)
+{
+    static API_PropertyGroup staticGroup = CreateCommonExamplePropertyGroup();
+
+    // Known to the host still: the group remembered.
+    API_PropertyGroup known = staticGroup;
+    const GSErrCode err = ACAPI_Property_GetPropertyGroup(known);
+    if (err == NoError) {
+        group = staticGroup;
+        return NoError;
+    }
+    if (err != APIERR_BADID) return err;
+
+    // Not (or no longer) there: a group of that name, or a new one.
+    GS::Array<API_PropertyGroup> groups;
+    if (const GSErrCode listErr = ACAPI_Property_GetPropertyGroups(groups)) return listErr;
+    for (const API_PropertyGroup& g : groups)
+        if (g.name == staticGroup.name) {
+            staticGroup = g;
+            group = staticGroup;
+            return NoError;
+        }
+    if (const GSErrCode createErr = ACAPI_Property_CreatePropertyGroup(staticGroup)) return createErr;
+    group = staticGroup;
+    return NoError;
+}
 
 API_PropertyDefinition CreateExampleBoolPropertyDefinition(API_PropertyGroup group)
 {

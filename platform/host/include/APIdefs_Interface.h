@@ -183,24 +183,4 @@ enum API_LibTypeID : Int32 {
     APILib_LastID = APILib_SkylightID
 };
 
-// ---- until the attribute and element headers carry them -------------------------
-// The attribute types and the arc record of polygon memos; the attribute and element
-// headers take these over.
-enum API_AttrTypeID : Int32 {
-    API_ZombieAttrID       = 0,
-    API_PenID              = 1,
-    API_LayerID            = 2,
-    API_LinetypeID         = 3,
-    API_FilltypeID         = 4,
-    API_CompWallID         = 5,
-    API_MaterialID         = 6,
-    API_BuildingMaterialID = 17
-};
-
-struct API_PolyArc {
-    Int32 begIndex;
-    Int32 endIndex;
-    double arcAngle;
-};
-
 #endif

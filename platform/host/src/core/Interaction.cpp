@@ -3,6 +3,7 @@
 // that finds nothing given ahead is cancelled, as if the user had pressed Escape.
 #include "Interaction.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -224,6 +225,55 @@ GSErrCode NeigToElemType(void* par1, void* par2)
     return APIERR_BADPARS;
 }
 
+// ---- element search at a position --------------------------------------------------
+// A wall covers the band of its thickness centred on its reference line; a slab or roof
+// covers its outline (even-odd over its contours, arcs taken as their chords).
+bool WallCovers(const StoredElement& e, double thickness, const API_Coord& p)
+{
+    const double dx = e.endC.x - e.begC.x, dy = e.endC.y - e.begC.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.x - e.begC.x) * dx + (p.y - e.begC.y) * dy) / length2 : 0.0;
+    if (t < 0.0 || t > 1.0) return false;
+    const double qx = e.begC.x + t * dx - p.x, qy = e.begC.y + t * dy - p.y;
+    return std::hypot(qx, qy) <= thickness / 2 + 1e-9;
+}
+
+bool OutlineCovers(const StoredElement& e, const API_Coord& p)
+{
+    bool inside = false;
+    size_t first = 0;   // index into coords of the contour's first coordinate
+    for (const Int32 end : e.contourEnds) {
+        const size_t last = std::min(size_t(end), e.coords.size());   // 1-based end: its 0-based successor
+        for (size_t i = first; i + 1 < last; ++i) {
+            const API_Coord& a = e.coords[i];
+            const API_Coord& b = e.coords[i + 1];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+        }
+        first = last;
+    }
+    return inside;
+}
+
+GSErrCode SearchElement(void* par1, void* par2)
+{
+    if (par1 == nullptr || par2 == nullptr) return APIERR_BADPARS;
+    const auto* pars = static_cast<const API_ElemSearchPars*>(par1);
+    const Model& model = S().model;
+    const std::vector<StoredElement>& all = model.elements.All();
+    // The element drawn last lies on top.
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const StoredElement& e = *it;
+        if (pars->typeID != API_ZombieElemID && e.type != pars->typeID) continue;
+        if ((pars->filterBits & APISearch_OnActFloor) && e.floorInd != 0) continue;   // story 0 is the active one
+        const bool covers = e.type == API_WallID ? WallCovers(e, ElementThickness(model, e), pars->loc)
+                                                 : OutlineCovers(e, pars->loc);
+        if (!covers) continue;
+        *static_cast<API_Guid*>(par2) = e.guid;
+        return NoError;
+    }
+    return APIERR_BADID;
+}
+
 const SelectorRegistration selectors[] = {
     {SelectorFamily::Interface, APIIo_GetPointID, &GetPoint},
     {SelectorFamily::Interface, APIIo_GetLineID, &GetLine},
@@ -231,6 +281,7 @@ const SelectorRegistration selectors[] = {
     {SelectorFamily::Interface, APIIo_GetMenuItemFlagsID, &GetMenuItemFlags},
     {SelectorFamily::Interface, APIIo_SetMenuItemFlagsID, &SetMenuItemFlags},
     {SelectorFamily::Goodies, APIAny_NeigIDToElemTypeID, &NeigToElemType},
+    {SelectorFamily::Goodies, APIAny_SearchElementByCoordID, &SearchElement},
 };
 
 // ---- session commands ---------------------------------------------------------------
@@ -294,11 +345,94 @@ bool InputCommand(CommandContext&, const std::vector<std::string>& w, std::strin
     return true;
 }
 
+bool GuidArg(const std::string& text, API_Guid* guid, std::string* error)
+{
+    GS::Guid g;
+    if (!g.FromString(text.c_str())) return Fail(error, "not an identity: " + text);
+    *guid = GSGuid2APIGuid(g);
+    return true;
+}
+
+// The header of a model element or of a section element.
+bool HeaderOf(const API_Guid& guid, API_Elem_Head* head)
+{
+    std::memset(head, 0, sizeof *head);
+    head->guid = guid;
+    return hostimpl::ACAPI_Element_GetHeader(head, 0) == NoError;
+}
+
+bool SelectCommand(CommandContext&, const std::vector<std::string>& w, std::string* error)
+{
+    if (w.size() < 2) return Fail(error, "usage: select GUID... | select none");
+    std::vector<API_Neig> selection;
+    if (!(w.size() == 2 && w[1] == "none")) {
+        for (size_t i = 1; i < w.size(); ++i) {
+            API_Neig neig{};
+            API_Elem_Head head;
+            if (!GuidArg(w[i], &neig.guid, error)) return false;
+            if (!HeaderOf(neig.guid, &head)) return Fail(error, "no element " + w[i]);
+            neig.neigID = MainNeigOf(head.typeID);
+            selection.push_back(neig);
+        }
+    }
+    Interaction().selection = selection;
+    Emit(OutputKind::Host, "selected " + std::to_string(selection.size()) + " element(s)");
+    return true;
+}
+
+bool SectionCommand(CommandContext&, const std::vector<std::string>& w, std::string* error)
+{
+    if (w.size() != 2) return Fail(error, "usage: section GUID");
+    API_Guid parent;
+    if (!GuidArg(w[1], &parent, error)) return false;
+    const StoredElement* e = S().model.elements.Find(parent);
+    if (e == nullptr) return Fail(error, "no model element " + w[1]);
+    SectionElement section{};
+    section.head.typeID = API_SectElemID;
+    section.head.guid = NewGuid();
+    section.head.floorInd = e->floorInd;
+    section.head.layer = e->layer;
+    section.parentType = e->type;
+    section.parentGuid = parent;
+    Interaction().sections.push_back(section);
+    Emit(OutputKind::Host, "section element " + GuidText(section.head.guid) + " cut from " + ElementTypeName(e->type) +
+                               " " + w[1]);
+    return true;
+}
+
 const CommandRegistration commands[] = {
     {"input", inputUsage, &InputCommand},
+    {"select", "select GUID... | select none (the selection)", &SelectCommand},
+    {"section", "section GUID (a section element cut from that element)", &SectionCommand},
 };
 
+const SectionElement* FindSection(const API_Guid& guid)
+{
+    for (const SectionElement& s : Interaction().sections)
+        if (s.head.guid == guid) return &s;
+    return nullptr;
+}
+
 }  // namespace
+
+GSErrCode GetSectionElement(API_Element* element)
+{
+    const SectionElement* s = FindSection(element->header.guid);
+    if (s == nullptr) return APIERR_BADID;
+    std::memset(element, 0, sizeof *element);
+    element->sectElem.head = s->head;
+    element->sectElem.parentID = s->parentType;
+    element->sectElem.parentGuid = s->parentGuid;
+    return NoError;
+}
+
+GSErrCode GetSectionHeader(API_Elem_Head* header)
+{
+    const SectionElement* s = FindSection(header->guid);
+    if (s == nullptr) return APIERR_BADID;
+    *header = s->head;
+    return NoError;
+}
 
 API_NeigID MainNeigOf(API_ElemTypeID type)
 {
@@ -319,7 +453,14 @@ GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Ne
     if (selectionInfo == nullptr) return APIERR_BADPARS;
     std::memset(selectionInfo, 0, sizeof *selectionInfo);
     if (selNeigs != nullptr) selNeigs->Clear();
-    const std::vector<API_Neig>& selection = host::Interaction().selection;
+    // Elements removed since they were selected (an undo, say) are no longer selected.
+    std::vector<API_Neig>& selection = host::Interaction().selection;
+    std::vector<API_Neig> live;
+    for (const API_Neig& n : selection) {
+        API_Elem_Head head;
+        if (host::HeaderOf(n.guid, &head)) live.push_back(n);
+    }
+    selection = live;
     if (selection.empty()) return APIERR_NOSEL;
     selectionInfo->typeID = API_SelElems;
     selectionInfo->sel_nElem = Int32(selection.size());
@@ -327,12 +468,6 @@ GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Ne
     if (selNeigs != nullptr)
         for (const API_Neig& n : selection) selNeigs->Push(n);
     return NoError;
-}
-
-GSErrCode ACAPI_Element_GetHeader(API_Elem_Head* header, UInt32)
-{
-    if (header == nullptr) return APIERR_BADPARS;
-    return APIERR_BADID;
 }
 
 }  // namespace hostimpl

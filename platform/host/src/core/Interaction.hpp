@@ -1,6 +1,7 @@
 // The host's interaction with its user: inputs given ahead in a session (clicks and
-// cancels, taken by the point, line and arc inputs in order), menu item flags and the
-// selection. Kept per session.
+// cancels, taken by the point, line and arc inputs in order), menu item flags, the
+// selection and the section view, whose section elements are cuts of model elements.
+// Kept per session, outside the model: none of it is an undo step or saved.
 #ifndef HOST_INTERACTION_HPP
 #define HOST_INTERACTION_HPP
 
@@ -23,10 +24,19 @@ struct UserInput {
     UInt32 partIndex = 0;
 };
 
+// An element of the section view: the cut of a model element, which keeps the type and
+// identity of the element it was cut from (also when that element is gone).
+struct SectionElement {
+    API_Elem_Head head;
+    API_ElemTypeID parentType;
+    API_Guid parentGuid;
+};
+
 struct InteractionState {
     std::deque<UserInput> inputs;
     std::map<std::pair<short, Int32>, Int32> menuFlags;   // (menu, item) -> flags
     std::vector<API_Neig> selection;                      // in the order selected
+    std::vector<SectionElement> sections;
 };
 
 // This session's state, created on first use.
@@ -34,6 +44,10 @@ InteractionState& Interaction();
 
 // The host's main neighbour code of an element type (APINeig_None for a type without one).
 API_NeigID MainNeigOf(API_ElemTypeID type);
+
+// The element and header reads of section elements; APIERR_BADID for any other identity.
+GSErrCode GetSectionElement(API_Element* element);
+GSErrCode GetSectionHeader(API_Elem_Head* header);
 
 }  // namespace host
 
