@@ -163,3 +163,18 @@ TEST_F(InputTest, InputCommandRefusesBadArguments)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputSession, TheHostProgramTakesInputsAheadAndTheSelection)
+{
+    const ProcessResult r = RunProgram({BIMHOST_PROGRAM, "--addon", TEGULON_BUNDLE, "--untitled"},
+                                       "input point 1 2 3\ninput cancel\nselect none\nquit\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("host: selected 0 element(s)\n"), std::string::npos) << r.out;
+    const ProcessResult bad = RunProgram({BIMHOST_PROGRAM, "--addon", TEGULON_BUNDLE, "--untitled"}, "input point 1\n");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("usage: input point X Y"), std::string::npos) << bad.err;
+}
+
+}  // namespace
