@@ -103,6 +103,7 @@ TEST(ErrorNames, BordersOfEveryRun)
 
 TEST_F(ReportingTest, PropertyGroupBuilder)
 {
+    const Json::Value before = host::S().model.ToJson();
     const API_PropertyGroup empty = PropertyTestHelpers::CreatePropertyGroup("");
     EXPECT_EQ(empty.name.ToUtf8(), "Drovan Kelt Property Group ");
     EXPECT_EQ(empty.guid, APINULLGuid);
@@ -110,7 +111,7 @@ TEST_F(ReportingTest, PropertyGroupBuilder)
     const API_PropertyGroup wall = PropertyTestHelpers::CreatePropertyGroup("Außenwand");
     EXPECT_EQ(wall.name.ToUtf8(), "Drovan Kelt Property Group Außenwand");
     EXPECT_EQ(Debug(), "group name is Drovan Kelt Property Group \ngroup name is Drovan Kelt Property Group Außenwand\n");
-    EXPECT_TRUE(host::S().model.ToJson() == host::Model::NewProject("INT").ToJson()) << "nothing created in the host";
+    EXPECT_TRUE(host::S().model.ToJson() == before) << "nothing created in the host";
 }
 
 TEST_F(ReportingTest, PropertyDefinitionBuilder)

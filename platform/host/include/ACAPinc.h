@@ -10,10 +10,12 @@
 #include "APIdefs_Attributes.h"
 #include "APIdefs_Elements.h"
 #include "APIdefs_Properties.h"
+#include "APIdefs_Interface.h"
 
 #define API_FUNC(name, params, args) GSErrCode name params;
 #include "acapi/functions.def"
 #undef API_FUNC
+GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Neig>* selNeigs, bool onlyEditable, bool ignorePartialSelection = true, API_SelRelativePosID relativePosToMarquee = API_InsidePartially);
 
 // Default arguments, as the host's headers give them.
 GSErrCode ACAPI_Environment(API_EnvironmentID code, void* par1 = nullptr, void* par2 = nullptr);

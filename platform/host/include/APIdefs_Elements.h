@@ -79,11 +79,19 @@ struct API_RoofType {
     API_PlaneRoofData planeRoof;
 };
 
+// A section element: the cut of a model element in a section view.
+struct API_SectElemType {
+    API_Elem_Head head;
+    API_ElemTypeID parentID;               // the type of the element it was cut from
+    API_Guid parentGuid;
+};
+
 union API_Element {
     API_Elem_Head header;
     API_WallType wall;
     API_SlabType slab;
     API_RoofType roof;
+    API_SectElemType sectElem;
 };
 
 // ---- element memo ----------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "HostCore.hpp"
 #include "HostImpl.hpp"
+#include "Interaction.hpp"
 
 namespace {
 
@@ -357,7 +358,7 @@ GSErrCode ACAPI_Element_Get(API_Element* element, UInt32)
 {
     if (element == nullptr) return APIERR_BADPARS;
     const StoredElement* e = Elements().Find(element->header.guid);
-    if (e == nullptr) return APIERR_BADID;
+    if (e == nullptr) return host::GetSectionElement(element);
     ToRecord(*e, element);
     return NoError;
 }
@@ -366,7 +367,7 @@ GSErrCode ACAPI_Element_GetHeader(API_Elem_Head* header, UInt32)
 {
     if (header == nullptr) return APIERR_BADPARS;
     const StoredElement* e = Elements().Find(header->guid);
-    if (e == nullptr) return APIERR_BADID;
+    if (e == nullptr) return host::GetSectionHeader(header);
     ToHead(*e, header);
     return NoError;
 }

@@ -49,6 +49,8 @@ struct ModelessWindow {
     API_Guid guid;
 };
 
+struct InteractionState;   // Interaction.hpp
+
 struct UndoStep {
     std::string name;
     std::shared_ptr<const Model> before;
@@ -72,6 +74,7 @@ struct Session {
     std::string debugPartial;   // debug text not yet ended by a line end
     std::deque<short> answers;  // buttons for the next alerts; empty: the first button
     std::vector<DGAlertRecord> alerts;
+    std::shared_ptr<InteractionState> interaction;   // the user's inputs given ahead, the selection
 };
 
 Session& S();
