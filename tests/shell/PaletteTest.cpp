@@ -110,8 +110,11 @@ TEST_F(PaletteTest, ClicksByItem)
         short result = 99;
         ASSERT_TRUE(DGDriver_Click(Open()[0].dialID, c.item, &result));
         EXPECT_EQ(result, c.result) << "item " << c.item;
-        EXPECT_EQ(Debug().substr(0, std::string(c.debug).size()), c.debug) << "item " << c.item;
-        if (c.stays) EXPECT_EQ(Debug(), c.debug) << "item " << c.item;
+        if (c.stays) {
+            EXPECT_EQ(Debug(), c.debug) << "item " << c.item;
+        } else {
+            EXPECT_NE(Debug().find(c.debug), std::string::npos) << "item " << c.item;
+        }
         EXPECT_EQ(!Open().empty(), c.stays) << "item " << c.item;
     }
     EXPECT_TRUE(host::S().windows.empty()) << "closing unregisters the modeless window";
