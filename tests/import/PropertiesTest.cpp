@@ -109,9 +109,10 @@ TEST_F(PropertiesTest, ANewElementGetsEveryPropertyTheFirstOccurrenceWinning)
                                 {{"Kennung", "oben neu", "ALL_MODEL_DESCRIPTION"}, {"Prüfzeugnis", "P-124"}}));
     host::ClearTranscript();
     ASSERT_EQ(Import(), NoError);
-    EXPECT_EQ(Value(wall, "Kennung"), "oben neu");
-    EXPECT_EQ(Value(wall, "Prüfzeugnis"), "P-124");
-    EXPECT_EQ(wall.idText, "oben neu");
+    const host::StoredElement& updated = Only(API_WallID);   // a changed element is a new copy
+    EXPECT_EQ(Value(updated, "Kennung"), "oben neu");
+    EXPECT_EQ(Value(updated, "Prüfzeugnis"), "P-124");
+    EXPECT_EQ(updated.idText, "oben neu");
     EXPECT_TRUE(HasLine("BINGO!! name is Wand"));
     EXPECT_TRUE(HasLine("Kennung and Kennung are equal"));
 }
