@@ -109,9 +109,10 @@ TEST_F(PropertiesTest, ANewElementGetsEveryPropertyTheFirstOccurrenceWinning)
                                 {{"Kennung", "oben neu", "ALL_MODEL_DESCRIPTION"}, {"Prüfzeugnis", "P-124"}}));
     host::ClearTranscript();
     ASSERT_EQ(Import(), NoError);
-    EXPECT_EQ(Value(wall, "Kennung"), "oben neu");
-    EXPECT_EQ(Value(wall, "Prüfzeugnis"), "P-124");
-    EXPECT_EQ(wall.idText, "oben neu");
+    const host::StoredElement& updated = Only(API_WallID);   // a changed element is a new copy
+    EXPECT_EQ(Value(updated, "Kennung"), "oben neu");
+    EXPECT_EQ(Value(updated, "Prüfzeugnis"), "P-124");
+    EXPECT_EQ(updated.idText, "oben neu");
     EXPECT_TRUE(HasLine("BINGO!! name is Wand"));
     EXPECT_TRUE(HasLine("Kennung and Kennung are equal"));
 }
@@ -237,12 +238,12 @@ TEST_F(PropertiesTest, TheUpdateEmptiesAddsAndCoversEveryMatchingElement)
 {
     Stage("w.json", BuildupJson("Wand", "Wall", oneLayer, {{"Alt", "a"}, {"Bleibt", "b"}}));
     ASSERT_EQ(Import(), NoError);
-    const host::StoredElement& wall = Only(API_WallID);
-    const API_Guid slab = Place(API_SlabID, wall.composite);   // a slab of the wall's composite
+    const API_Guid wall = Only(API_WallID).guid;
+    const API_Guid slab = Place(API_SlabID, Only(API_WallID).composite);   // a slab of the wall's composite
     Stage("w.json", BuildupJson("Wand", "Wall", oneLayer, {{"Bleibt", "B"}, {"Neu", "n1"}, {"Neu", "n2"}}));
     host::ClearTranscript();
     ASSERT_EQ(Import(), NoError);
-    const host::StoredElement& w = *M().elements.Find(wall.guid);
+    const host::StoredElement& w = *M().elements.Find(wall);
     EXPECT_EQ(Value(w, "Alt"), "");   // named no more: emptied
     EXPECT_EQ(Value(w, "Bleibt"), "B");
     // Added at its last occurrence, handled first; the host refuses the second addition.

@@ -19,28 +19,33 @@ StoredPropertyValue& StoredElement::ValueFor(const API_Guid& definition)
 
 const StoredElement* ElementStore::Find(const API_Guid& guid) const
 {
-    auto it = byGuid.find(guid);
-    return it == byGuid.end() ? nullptr : &elements[it->second];
+    auto it = byGuid->find(guid);
+    return it == byGuid->end() ? nullptr : elements[it->second].get();
 }
 
-StoredElement* ElementStore::Find(const API_Guid& guid)
+StoredElement* ElementStore::FindForChange(const API_Guid& guid)
 {
-    auto it = byGuid.find(guid);
-    return it == byGuid.end() ? nullptr : &elements[it->second];
+    auto it = byGuid->find(guid);
+    if (it == byGuid->end()) return nullptr;
+    std::shared_ptr<StoredElement>& e = elements[it->second];
+    if (e.use_count() > 1) e = std::make_shared<StoredElement>(*e);   // shared with an undo step
+    return e.get();
 }
 
 void ElementStore::Add(StoredElement element)
 {
-    byGuid.emplace(element.guid, elements.size());
-    byType[element.type].push_back(element.guid);
-    elements.push_back(std::move(element));
+    if (byGuid.use_count() > 1) byGuid = std::make_shared<GuidIndex>(*byGuid);
+    if (byType.use_count() > 1) byType = std::make_shared<TypeIndex>(*byType);
+    byGuid->emplace(element.guid, elements.size());
+    (*byType)[element.type].push_back(element.guid);
+    elements.push_back(std::make_shared<StoredElement>(std::move(element)));
 }
 
 const std::vector<API_Guid>& ElementStore::OfType(API_ElemTypeID type) const
 {
     static const std::vector<API_Guid> none;
-    auto it = byType.find(type);
-    return it == byType.end() ? none : it->second;
+    auto it = byType->find(type);
+    return it == byType->end() ? none : it->second;
 }
 
 double ElementThickness(const Model& model, const StoredElement& e)
@@ -156,7 +161,8 @@ void ElementStore::Save(Json::Value& out) const
     out = Json::Value(Json::objectValue);
     out["stampCounter"] = Json::UInt64(stampCounter);
     Json::Value& list = out["list"] = Json::Value(Json::arrayValue);
-    for (const StoredElement& e : elements) {
+    for (const std::shared_ptr<StoredElement>& shared : elements) {
+        const StoredElement& e = *shared;
         Json::Value v(Json::objectValue);
         v["type"] = Int32(e.type);
         v["guid"] = GuidText(e.guid);
@@ -299,7 +305,8 @@ bool ElementStore::Load(const Json::Value& in, std::string* error)
 void ElementStore::Show(std::ostream& out, const Model& model) const
 {
     const PropertyStore& props = model.properties;
-    for (const StoredElement& e : elements) {
+    for (const std::shared_ptr<StoredElement>& shared : elements) {
+        const StoredElement& e = *shared;
         out << "element " << ElementTypeName(e.type) << " " << GuidText(e.guid);
         if (e.structure == API_CompositeStructure) {
             const StoredComposite* c = model.attributes.composites.ByIndex(e.composite);

@@ -432,7 +432,7 @@ GSErrCode ACAPI_Element_ChangeParameters(GS::Array<API_Guid>& elemGuids, const A
     }
     for (StoredElement& e : changed) {
         e.modiStamp = Elements().NextStamp();
-        *Elements().Find(e.guid) = std::move(e);
+        *Elements().FindForChange(e.guid) = std::move(e);
     }
     return NoError;
 }
@@ -444,7 +444,7 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* 
     if (typeID < API_ZombieElemID || typeID > API_LastElemType) return APIERR_BADELEMENTTYPE;
     elemList->Clear();
     if (typeID == API_ZombieElemID) {
-        for (const StoredElement& e : Elements().All()) elemList->Push(e.guid);
+        for (const auto& e : Elements().All()) elemList->Push(e->guid);
     } else {
         for (const API_Guid& g : Elements().OfType(typeID)) elemList->Push(g);
     }
@@ -489,7 +489,7 @@ GSErrCode ACAPI_Element_SetCategoryValue(const API_Guid& elemGuid, const API_Ele
                                          const API_ElemCategoryValue& elemCategoryValue)
 {
     if (const GSErrCode scope = host::RequireCommandScope()) return scope;
-    StoredElement* e = Elements().Find(elemGuid);
+    StoredElement* e = Elements().FindForChange(elemGuid);
     if (e == nullptr) return APIERR_BADID;
     const host::StoredCategory* c = FindCategory(elemCategory);
     if (c == nullptr) return APIERR_BADPARS;
@@ -521,7 +521,7 @@ GSErrCode ACAPI_Element_GetClassificationItems(const API_Guid& elemGuid,
 GSErrCode ACAPI_Element_SetIFCProperty(const API_Guid& elemGuid, const API_IFCProperty& property)
 {
     if (const GSErrCode scope = host::RequireCommandScope()) return scope;
-    StoredElement* e = Elements().Find(elemGuid);
+    StoredElement* e = Elements().FindForChange(elemGuid);
     if (e == nullptr) return APIERR_BADID;
     if (property.head.propertyType != API_IFCPropertySingleValueType) return APIERR_BADPARS;
     host::StoredIFCValue v;

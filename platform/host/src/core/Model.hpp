@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -171,13 +172,15 @@ struct StoredElement {
     StoredPropertyValue& ValueFor(const API_Guid& definition);
 };
 
+// Elements are shared between the model and its undo copies: a copy of the store shares
+// every element, and an element is copied only when it is changed (FindForChange, Add).
 class ElementStore {
 public:
     const StoredElement* Find(const API_Guid& guid) const;
-    StoredElement* Find(const API_Guid& guid);
+    StoredElement* FindForChange(const API_Guid& guid);
     void Add(StoredElement element);
     const std::vector<API_Guid>& OfType(API_ElemTypeID type) const;
-    const std::vector<StoredElement>& All() const { return elements; }
+    const std::vector<std::shared_ptr<StoredElement>>& All() const { return elements; }
     size_t Count() const { return elements.size(); }
     UInt64 NextStamp() { return ++stampCounter; }
 
@@ -186,9 +189,11 @@ public:
     void Show(std::ostream& out, const Model& model) const;
 
 private:
-    std::vector<StoredElement> elements;
-    std::unordered_map<API_Guid, size_t, API_GuidHash> byGuid;
-    std::unordered_map<Int32, std::vector<API_Guid>> byType;
+    typedef std::unordered_map<API_Guid, size_t, API_GuidHash> GuidIndex;
+    typedef std::unordered_map<Int32, std::vector<API_Guid>> TypeIndex;
+    std::vector<std::shared_ptr<StoredElement>> elements;
+    std::shared_ptr<GuidIndex> byGuid = std::make_shared<GuidIndex>();
+    std::shared_ptr<TypeIndex> byType = std::make_shared<TypeIndex>();
     UInt64 stampCounter = 0;
 };
 

@@ -201,7 +201,7 @@ GSErrCode ACAPI_Element_IsPropertyDefinitionVisible(const API_Guid& elemGuid, co
 GSErrCode ACAPI_Element_SetProperties(const API_Guid& elemGuid, const GS::Array<API_Property>& properties)
 {
     if (const GSErrCode scope = host::RequireCommandScope()) return scope;
-    StoredElement* e = S().model.elements.Find(elemGuid);
+    StoredElement* e = S().model.elements.FindForChange(elemGuid);
     for (const API_Property& p : properties) {
         const API_PropertyDefinition* d;
         if (GSErrCode err = CheckWrite(e, p, &d)) return err;
@@ -233,7 +233,7 @@ GSErrCode ACAPI_ElementList_ModifyPropertyValue(const API_Property& property, co
     if (elemGuids.IsEmpty()) return APIERR_BADPARS;
     std::vector<StoredElement*> targets;
     for (const API_Guid& g : elemGuids) {
-        StoredElement* e = S().model.elements.Find(g);
+        StoredElement* e = S().model.elements.FindForChange(g);
         const API_PropertyDefinition* d;
         if (GSErrCode err = CheckWrite(e, property, &d)) return err;
         targets.push_back(e);

@@ -1,0 +1,216 @@
+// The import of N generated buildup files of L layers into a fresh project, beside jsoncpp
+// parsing the same files alone; and the re-import of B buildups over a project of E
+// elements, whose update visits every element once per buildup.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ACAP_STAT_Binding.h"
+#include "BuildupImport.hpp"
+#include "Environment_Control.h"
+#include "HostCore.hpp"
+#include "Property_Test_Helpers.h"
+#include "TegulonSettings.h"
+
+namespace {
+
+constexpr int PropertiesPerBuildup = 8;
+
+std::string BuildupText(int n, int layers)
+{
+    std::ostringstream out;
+    out << "{\"Name\": \"Buildup " << n << "\", \"Type\": \"" << (n % 3 == 0 ? "Wall" : n % 3 == 1 ? "Ceiling" : "Roof")
+        << "\", \"Layers\": [";
+    for (int l = 0; l < layers; ++l)
+        out << (l ? "," : "") << "{\"Name\": \"Layer " << n << "-" << l << "\", \"Type\": \"Thermal\", \"thickness\": 0.0"
+            << (l % 9 + 1) << ", \"Properties\": [{\"Name\": \"Manufacturer\", \"Value\": \"Drovan Kelt\"}, "
+            << "{\"Name\": \"Description\", \"Value\": \"Schicht " << l << "\"}]}";
+    out << "], \"Properties\": [";
+    for (int p = 0; p < PropertiesPerBuildup; ++p)
+        out << (p ? "," : "") << "{\"Name\": \"Eigenschaft " << p << "\", \"Value\": \"Wert " << n << "\", \"Type\": \""
+            << (p == 0 ? "FireRating (Pset_WallCommon)" : "") << "\"}";
+    out << "]}";
+    return out.str();
+}
+
+std::string Folder() { return TEGULON_BUILDUPS_FOLDER; }
+
+void Stage(const std::vector<std::string>& texts)
+{
+    std::filesystem::create_directories(Folder());
+    for (size_t i = 0; i < texts.size(); ++i)
+        std::ofstream(Folder() + "/b" + std::to_string(i) + ".json", std::ios::binary) << texts[i];
+}
+
+// A fresh session with the add-on bound; the debug output is dropped, not kept.
+struct Session {
+    host::Addon addon;
+    Session()
+    {
+        host::ResetSession("INT");
+        ACAP_OpenResourceModule(TEGULON_RESOURCE_FILE);
+        std::string error;
+        if (!addon.LoadLinked(&GetExportedFuncAddrs, &SetImportedFuncAddrs, TEGULON_RESOURCE_FILE, &error))
+            std::abort();
+        DBSetSink([](const std::string&) {});
+        globalPropGroup = API_PropertyGroup();
+    }
+    ~Session() { addon.Unload(); }
+    static GSErrCode Import()
+    {
+        return ACAPI_CallUndoableCommand(GS::UniString("importFiles"), [] { return importFiles(); });
+    }
+    static void Forget()
+    {
+        host::S().undoSteps.clear();
+        host::ClearTranscript();
+    }
+};
+
+std::vector<std::string> Buildups(int files, int layers)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < files; ++i) texts.push_back(BuildupText(i, layers));
+    return texts;
+}
+
+void BM_Import(benchmark::State& state)
+{
+    const std::vector<std::string> texts = Buildups(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session session;
+        Stage(texts);
+        state.ResumeTiming();
+        Session::Import();
+        state.PauseTiming();
+        if (host::S().model.elements.Count() != texts.size()) state.SkipWithError("not every buildup was placed");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel("files");
+}
+
+void BM_ParseOnly(benchmark::State& state)
+{
+    const std::vector<std::string> texts = Buildups(int(state.range(0)), int(state.range(1)));
+    Stage(texts);
+    for (auto _ : state) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::ifstream in(Folder() + "/b" + std::to_string(i) + ".json");
+            Json::Value root;
+            in >> root;
+            benchmark::DoNotOptimize(root);
+        }
+    }
+    std::filesystem::remove_all(Folder());
+    std::filesystem::create_directories(Folder());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel("files");
+}
+
+// A project of E walls over 100 buildups (E/100 walls each), every wall with the
+// buildup's properties, built through the host functions.
+void BuildProject(int elements)
+{
+    constexpr int Buildups = 100;
+    ACAPI_CallUndoableCommand(GS::UniString("setup"), [&] {
+        std::vector<compositeProperties> none;
+        std::vector<API_AttributeIndex> composites;
+        API_Attribute material;
+        std::memset(&material, 0, sizeof material);
+        material.header.typeID = API_BuildingMaterialID;
+        CHTruncate("Kern", material.header.name, sizeof material.header.name);
+        ACAPI_Attribute_Create(&material, nullptr);
+        for (int b = 0; b < Buildups; ++b) {
+            API_Attribute c;
+            std::memset(&c, 0, sizeof c);
+            c.header.typeID = API_CompWallID;
+            c.header.flags = APICWall_ForWall;
+            CHTruncate(("Buildup " + std::to_string(b)).c_str(), c.header.name, sizeof c.header.name);
+            c.compWall.nComps = 1;
+            c.compWall.totalThick = 0.2;
+            API_AttributeDefExt defs;
+            std::memset(&defs, 0, sizeof defs);
+            defs.cwall_compItems = reinterpret_cast<API_CWallComponent**>(BMAllocateHandle(sizeof(API_CWallComponent), ALLOCATE_CLEAR, 0));
+            defs.cwall_compLItems = reinterpret_cast<API_CWallLineComponent**>(BMAllocateHandle(2 * sizeof(API_CWallLineComponent), ALLOCATE_CLEAR, 0));
+            (*defs.cwall_compItems)[0] = API_CWallComponent{material.header.index, 1, 1, 0.2};
+            (*defs.cwall_compLItems)[0] = (*defs.cwall_compLItems)[1] = API_CWallLineComponent{1, 1, 0};
+            ACAPI_Attribute_CreateExt(&c, &defs);
+            ACAPI_DisposeAttrDefsHdlsExt(&defs);
+            composites.push_back(c.header.index);
+        }
+        createPropertyGroup("Wall");
+        GS::Array<API_PropertyDefinition> definitions;
+        API_Element probe;
+        for (int p = 0; p < PropertiesPerBuildup; ++p) {
+            API_PropertyDefinition d =
+                PropertyTestHelpers::CreateProperty(globalPropGroup, ("Eigenschaft " + std::to_string(p)).c_str());
+            ACAPI_Property_CreatePropertyDefinition(d);
+            definitions.Push(d);
+        }
+        for (int e = 0; e < elements; ++e) {
+            API_Element w;
+            std::memset(&w, 0, sizeof w);
+            w.header.typeID = API_WallID;
+            ACAPI_Element_GetDefaults(&w, nullptr);
+            w.wall.endC = API_Coord{1, 0};
+            w.wall.modelElemStructureType = API_CompositeStructure;
+            w.wall.composite = composites[size_t(e % Buildups)];
+            ACAPI_Element_Create(&w, nullptr);
+            if (e == 0) {
+                GS::Array<API_ClassificationSystemItemPair> pairs;
+                ACAPI_Element_GetClassificationItems(w.header.guid, pairs);
+                for (API_PropertyDefinition& d : definitions) {
+                    d.availability.Push(pairs[0].second);
+                    ACAPI_Property_ChangePropertyDefinition(d);
+                }
+            }
+            GS::Array<API_Property> values;
+            for (const API_PropertyDefinition& d : definitions) {
+                API_Property p;
+                p.definition = d;
+                p.isDefault = false;
+                p.value.singleVariant.variant.type = API_PropertyStringValueType;
+                p.value.singleVariant.variant.uniStringValue = GS::UniString("Wert " + std::to_string(e % Buildups));
+                values.Push(p);
+            }
+            ACAPI_Element_SetProperties(w.header.guid, values);
+        }
+        (void)probe;
+        return NoError;
+    });
+    Session::Forget();
+}
+
+void BM_Reimport(benchmark::State& state)
+{
+    const int elements = int(state.range(0)), buildups = int(state.range(1));
+    Session session;
+    BuildProject(elements);
+    std::vector<std::string> texts;
+    for (int b = 0; b < buildups; ++b) texts.push_back(BuildupText(b * 3, 2));   // walls "Buildup 0", "Buildup 3", ...
+    for (auto _ : state) {
+        state.PauseTiming();
+        Stage(texts);
+        state.ResumeTiming();
+        Session::Import();
+        state.PauseTiming();
+        Session::Forget();
+        state.ResumeTiming();
+    }
+    const double visits = double(elements) * buildups;
+    state.counters["visit"] = benchmark::Counter(visits, benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Import)->ArgsProduct({{10, 100, 1000}, {5, 20}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOnly)->ArgsProduct({{10, 100, 1000}, {5, 20}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reimport)->ArgsProduct({{1000, 10000, 100000}, {1, 10, 100}})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
