@@ -47,7 +47,7 @@ build() {
 
 run_tests() {
   local dir=$1
-  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 300
+  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 120
 }
 
 # Fuzz targets run on a copy of their seed corpus, so the tree stays as it is.

@@ -259,10 +259,10 @@ GSErrCode SearchElement(void* par1, void* par2)
     if (par1 == nullptr || par2 == nullptr) return APIERR_BADPARS;
     const auto* pars = static_cast<const API_ElemSearchPars*>(par1);
     const Model& model = S().model;
-    const std::vector<StoredElement>& all = model.elements.All();
+    const auto& all = model.elements.All();
     // The element drawn last lies on top.
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        const StoredElement& e = *it;
+        const StoredElement& e = **it;
         if (pars->typeID != API_ZombieElemID && e.type != pars->typeID) continue;
         if ((pars->filterBits & APISearch_OnActFloor) && e.floorInd != 0) continue;   // story 0 is the active one
         const bool covers = e.type == API_WallID ? WallCovers(e, ElementThickness(model, e), pars->loc)
