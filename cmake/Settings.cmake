@@ -10,3 +10,35 @@ string(REPLACE " " "%20" TEGULON_ADDON_FOLDER_URL "${TEGULON_ADDON_FOLDER_URL}")
 set(TEGULON_BUILDUPS_FOLDER "${TEGULON_ADDON_FOLDER}/buildups")
 
 option(TEGULON_STAGE "Create the add-on folder and stage the portal window program into it" ON)
+
+# The portal link. The portal server and the manufacturer's web site get compiled-in
+# defaults; the environment variables TEGULON_PORTAL_URL and TEGULON_WEBSITE_URL override
+# them when the add-on runs.
+set(TEGULON_PORTAL_URL_DEFAULT "https://portal.example.com"
+    CACHE STRING "Portal server address (scheme and host, no trailing /)")
+set(TEGULON_WEBSITE_URL_DEFAULT "http://www.example.com"
+    CACHE STRING "The manufacturer's web site, opened by the website button")
+
+# The numbers of the marker files, agreed with the portal: a download marker's number less
+# the offset, divided by the download divisor, is the user id; a calculation marker's number
+# divided by the calculation divisor is. 32-bit signed values; neither divisor is 0.
+set(TEGULON_DOWNLOAD_OFFSET "20717" CACHE STRING "Download marker: offset subtracted from the number")
+set(TEGULON_DOWNLOAD_DIVISOR "17" CACHE STRING "Download marker: divisor of the number")
+set(TEGULON_CALC_DIVISOR "23" CACHE STRING "Calculation marker: divisor of the number")
+# The portal requests block the host while they run; each ends after this many seconds.
+set(TEGULON_REQUEST_TIMEOUT "30" CACHE STRING "Time-out of one portal request, in seconds")
+
+foreach(setting TEGULON_DOWNLOAD_OFFSET TEGULON_DOWNLOAD_DIVISOR TEGULON_CALC_DIVISOR)
+  if(NOT "${${setting}}" MATCHES "^-?[0-9]+$" OR "${${setting}}" LESS -2147483648 OR "${${setting}}" GREATER 2147483647)
+    message(FATAL_ERROR "${setting} must be a 32-bit signed integer, not \"${${setting}}\"")
+  endif()
+endforeach()
+if(TEGULON_DOWNLOAD_DIVISOR EQUAL 0 OR TEGULON_CALC_DIVISOR EQUAL 0)
+  message(FATAL_ERROR "TEGULON_DOWNLOAD_DIVISOR and TEGULON_CALC_DIVISOR must not be 0")
+endif()
+if(TEGULON_DOWNLOAD_DIVISOR EQUAL TEGULON_CALC_DIVISOR)
+  message(FATAL_ERROR "TEGULON_DOWNLOAD_DIVISOR and TEGULON_CALC_DIVISOR must differ")
+endif()
+if(NOT TEGULON_REQUEST_TIMEOUT MATCHES "^[0-9]+$" OR TEGULON_REQUEST_TIMEOUT LESS 1 OR TEGULON_REQUEST_TIMEOUT GREATER 86400)
+  message(FATAL_ERROR "TEGULON_REQUEST_TIMEOUT must be a number of seconds from 1 to 86400")
+endif()

@@ -1,4 +1,6 @@
 // The add-on's entry functions, its menu command and the palette's state machine.
+#include <cerrno>
+
 #include "AddonTest.hpp"
 #include "DGDriver.h"
 
@@ -104,6 +106,8 @@ TEST_F(PaletteTest, ClicksByItem)
         {4, 0, "Open web view\n", true},
         {5, 5, "import Files!\n", false},
     };
+    // The page buttons start no process here: a failed start returns at once after its first line.
+    GSFault::Arm("posix_spawn", EAGAIN);
     for (const Case& c : cases) {
         if (Open().empty()) Run("menu 32650 1");
         host::ClearTranscript();
@@ -168,6 +172,7 @@ TEST_F(PaletteTest, FailedModelessRegistrationIsPrintedAndThePaletteWorks)
     Run("menu 32650 1");
     EXPECT_EQ(Debug(), "ACAPI_RegisterModelessWindow failed\n");
     ASSERT_EQ(Open().size(), 1u);
+    GSFault::Arm("posix_spawn", EAGAIN);  // the search button returns at once
     Run("click 2");
     EXPECT_EQ(Open().size(), 1u);
 }

@@ -1,0 +1,63 @@
+// The portal link: the portal window start, the marker files and the reports to the
+// portal server. What its units share, and the pieces that the tests reach directly.
+#ifndef PORTAL_LINK_H
+#define PORTAL_LINK_H
+
+#include <string>
+#include <vector>
+
+#include "ACAPinc.h"
+#include "TegulonSettings.h"
+
+// The marker files that the portal window stores in the add-on folder.
+constexpr const char* downloadMarkerPath = TEGULON_ADDON_FOLDER "/download.txt";
+constexpr const char* calcMarkerPath = TEGULON_ADDON_FOLDER "/calc.txt";
+// The download marker is handled under this name, so that one stored meanwhile stays.
+constexpr const char* downloadMarkerReadingPath = TEGULON_ADDON_FOLDER "/download.txt.reading";
+
+// One entry of a report's list: a composite structure's name with its "Last Update" text
+// (buildup report) or its summed quantity (quantity report).
+struct elementsList {
+    std::string name;
+    std::string lastUpdate;
+    double size;
+};
+
+// ---- portal window start -----------------------------------------------------
+// The portal page path of a page key ("/search", ...), or nullptr for "sg" and any key
+// that opens no portal page.
+const char* portalPagePath(const std::string& page);
+// Whether the executable path of any running process contains "Drovan".
+bool drovanProcessRunning();
+
+// ---- marker files --------------------------------------------------------------
+void checkForDownload(int flag);
+void checkForCalculations(int flag);
+// The number that a marker line carries: its base64 text decoded and read as a decimal
+// integer (0 without digits; beyond the 32-bit range, the nearest 32-bit value).
+Int32 markerNumber(const std::string& line);
+Int32 downloadUserId(const std::string& line);
+Int32 calculationUserId(const std::string& line);
+
+// ---- portal requests -------------------------------------------------------------
+// The portal server's address and the manufacturer's web site: the environment's
+// TEGULON_PORTAL_URL / TEGULON_WEBSITE_URL when set and not empty, else the built-in ones.
+std::string portalAddress();
+std::string websiteAddress();
+// One datum as one percent-encoded path segment.
+std::string encodeSegment(const std::string& datum);
+// The portal server address, the endpoint path and the data, each as one segment.
+std::string requestUrl(const char* endpoint, const std::vector<std::string>& data);
+// The summed quantity as the quantity report writes it (1234567 as "1.23457e+06").
+std::string sizeText(double size);
+
+// ---- reports -------------------------------------------------------------------------
+void setProject(int userId);
+void setProjectBuildups(int userId);
+void makeTheCalculations(int userId);
+// The requests of the buildup and the quantity report for a scanned list: one for each
+// entry, then the closing request.
+void sendBuildupReport(int userId, std::vector<elementsList> list);
+void sendQuantityReport(int userId, std::vector<elementsList> list);
+
+#endif

@@ -1,0 +1,54 @@
+// A bound add-on whose portal is the recording server, with the add-on folder there and
+// free of marker files before and after each test.
+#ifndef PORTAL_FOLDER_FIXTURE_HPP
+#define PORTAL_FOLDER_FIXTURE_HPP
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "AddonTest.hpp"
+#include "Environment_Control.h"
+#include "PortalLink.h"
+#include "PortalTestSupport.hpp"
+
+class PortalFolderTest : public AddonTest {
+protected:
+    void SetUp() override
+    {
+        AddonTest::SetUp();
+        std::filesystem::create_directories(TEGULON_ADDON_FOLDER);
+        RemoveMarkers();
+        portal.reset(new ScopedEnv("TEGULON_PORTAL_URL", server.Address()));
+        globalUserId = 0;
+    }
+    void TearDown() override
+    {
+        portal.reset();
+        RemoveMarkers();
+        AddonTest::TearDown();
+    }
+    static void RemoveMarkers()
+    {
+        for (const char* path : {downloadMarkerPath, calcMarkerPath, downloadMarkerReadingPath}) std::remove(path);
+    }
+    static void WriteMarker(const char* path, const std::string& content)
+    {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static bool Exists(const char* path) { return std::filesystem::exists(path); }
+    bool InDebug(const std::string& text) const { return Debug().find(text) != std::string::npos; }
+    size_t CountInDebug(const std::string& text) const
+    {
+        size_t n = 0;
+        const std::string d = Debug();
+        for (size_t at = d.find(text); at != std::string::npos; at = d.find(text, at + 1)) ++n;
+        return n;
+    }
+
+    RecordingPortalServer server;
+    std::unique_ptr<ScopedEnv> portal;
+};
+
+#endif
