@@ -11,6 +11,13 @@ void setProjectBuildups(int userId)
 {
     WriteReport("setproject buildups for user ID %i", userId);
     std::vector<elementsList> list;
+    if (!scanBuildups(&list)) return;
+    sendBuildupReport(userId, std::move(list));
+}
+
+bool scanBuildups(std::vector<elementsList>* found)
+{
+    std::vector<elementsList>& list = *found;
     std::unordered_map<std::string, size_t> listed;   // name -> entry, so that a look-up stays short
     const bool scanned = scanElements([&](const scannedElement& element) {
         std::string lastUpdate;
@@ -36,8 +43,7 @@ void setProjectBuildups(int userId)
         listed.emplace(element.compositeName, list.size());
         list.push_back(elementsList{element.compositeName, lastUpdate, 0});
     });
-    if (!scanned) return;
-    sendBuildupReport(userId, std::move(list));
+    return scanned;
 }
 
 void sendBuildupReport(int userId, std::vector<elementsList> list)

@@ -75,6 +75,10 @@ bool elementQuantity(const scannedElement& element, double* quantity);
 void setProject(int userId);
 void setProjectBuildups(int userId);
 void makeTheCalculations(int userId);
+// The lists of the buildup and the quantity report from the scan of the project (without
+// the end-of-list record); false when an element cannot be read.
+bool scanBuildups(std::vector<elementsList>* list);
+bool scanQuantities(std::vector<elementsList>* list);
 // The requests of the buildup and the quantity report for a scanned list: one for each
 // entry, then the closing request.
 void sendBuildupReport(int userId, std::vector<elementsList> list);

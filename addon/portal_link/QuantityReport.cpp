@@ -13,6 +13,13 @@ void makeTheCalculations(int userId)
     WriteReport("making calculations for user ID %i", userId);
     if (std::remove(calcMarkerPath) == 0) WriteReport("calc file was removed");
     std::vector<elementsList> list;
+    if (!scanQuantities(&list)) return;
+    sendQuantityReport(userId, std::move(list));
+}
+
+bool scanQuantities(std::vector<elementsList>* found)
+{
+    std::vector<elementsList>& list = *found;
     std::unordered_map<std::string, size_t> listed;   // name -> entry, so that a look-up stays short
     const bool scanned = scanElements([&](const scannedElement& element) {
         bool counted = false;
@@ -38,8 +45,7 @@ void makeTheCalculations(int userId)
             list.push_back(elementsList{element.compositeName, std::string(), quantity});
         }
     });
-    if (!scanned) return;
-    sendQuantityReport(userId, std::move(list));
+    return scanned;
 }
 
 void sendQuantityReport(int userId, std::vector<elementsList> list)
