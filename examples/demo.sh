@@ -59,3 +59,130 @@ undo
 show elements
 quit
 SESSION
+
+# ---- the portal round ----------------------------------------------------------------
+# A test portal on 127.0.0.1 and the real portal window program (under a virtual display
+# when there is none): the downloads button starts the portal window, whose page exports
+# the wall's buildup (the confirmation answered OK) and later both markers; the import
+# brings the buildup in, and the next press of the downloads button sends the project, the
+# buildup and the quantity report, which the portal prints as it receives them.
+vistapane="$addon_folder/Vistapane/Contents/MacOS/Vistapane"
+work=$(mktemp -d)
+server_pid="" xvfb_pid="" host_pid="" portal_pid=""
+
+cleanup() {
+  exec 4>&- 2>/dev/null || true
+  for pid in $portal_pid $host_pid $server_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in $portal_pid $host_pid $server_pid $xvfb_pid; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+  rm -f "$addon_folder/download.txt" "$addon_folder/calc.txt"
+}
+trap cleanup EXIT
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$(( $1 * 10 )); shift
+  for (( i = 0; i < limit; i++ )); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+fail() { echo "demo: $*" >&2; exit 1; }
+
+# The pids of running programs whose executable path holds "Drovan" (the add-on starts no
+# portal window while one runs).
+drovan_pids() {
+  local p exe
+  for p in /proc/[0-9]*; do
+    exe=$(readlink "$p/exe" 2>/dev/null) || continue
+    case "$exe" in *Drovan*) echo "${p#/proc/}";; esac
+  done
+}
+no_drovan() { [ -z "$(drovan_pids)" ]; }
+portal_window_pid() {
+  local p
+  for p in $(drovan_pids); do
+    [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$vistapane" ] && { echo "$p"; return 0; }
+  done
+  return 1
+}
+
+[ -x "$vistapane" ] || fail "the portal window program is not installed at $vistapane"
+command -v xdotool >/dev/null || fail "xdotool is needed for the portal round"
+wait_for 60 no_drovan || fail "another portal window runs on this machine: $(drovan_pids | tr '\n' ' ')"
+rm -f "$addon_folder/download.txt" "$addon_folder/calc.txt" "$buildups"/*.json
+
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  echo "demo: a virtual display $DISPLAY for the portal window"
+fi
+
+buildup="$examples/aussenwand-ks-wdvs-160.json"
+"$bin/portal_server" "$buildup" 4711 >"$work/portal.log" 2>&1 &
+server_pid=$!
+wait_for 10 grep -q '^portal: listening on ' "$work/portal.log" || fail "the portal server did not start"
+portal=$(sed -n 's/^portal: listening on //p' "$work/portal.log")
+echo "demo: the test portal listens on $portal; the portal user is 4711"
+
+mkfifo "$work/session"
+(
+  export TEGULON_PORTAL_URL="$portal" GDK_BACKEND=x11 HOME="$work" XDG_RUNTIME_DIR="$work" \
+         XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+  exec "$bin/bimhost" --addon "$bin/Tegulon.so" --untitled <"$work/session" 2>"$work/host-stderr.log"
+) | session >"$work/host.out" &
+host_pid=$!
+exec 4>"$work/session"
+say() { echo "$*" >&4; }
+
+say "say The user opens the palette and presses the downloads button: the portal window starts."
+say "menu 32650 1"
+say "click 3"
+wait_for 30 portal_window_pid >/dev/null || fail "the portal window did not start"
+portal_pid=$(portal_window_pid)
+windows() { "$bin/portal_window_control" list "$portal_pid" 2>/dev/null; }
+wait_for 30 test -n "$(windows)" || fail "the portal window shows no window"
+main_window=$(windows | head -n1)
+dialog() { windows | grep -vx "$main_window"; }
+wait_for 30 test -n "$(dialog)" || fail "the portal window asks no confirmation"
+echo "demo: the page follows the export link; the portal window asks for confirmation; the user presses Return (OK)"
+xdotool windowfocus --sync "$(dialog | head -n1)" key Return
+stored="$buildups/$(basename "$buildup")"
+wait_for 30 test -s "$stored" || fail "the buildup export was not stored"
+echo "demo: the portal window stored $stored"
+
+say "say Seven seconds after the button no marker is there yet. The user presses the import button."
+say "click 5"
+wait_for 30 test ! -e "$stored" || fail "the import did not take the buildup"
+curl -fsS "$portal/demo/release" >/dev/null || fail "the portal server does not answer"
+wait_for 30 test -s "$addon_folder/download.txt" -a -s "$addon_folder/calc.txt" || fail "the markers were not stored"
+echo "demo: the portal page followed the download and the calculation marker links; both markers are stored"
+
+say "say The user presses the downloads button again: the portal window runs, so none is started;"
+say "say seven seconds later the markers send the project, buildup and quantity reports."
+say "menu 32650 1"
+say "click 3"
+say "show elements"
+wait_for 60 grep -q '^portal: GET /addCalculation/4711/ready/0/cad$' "$work/portal.log" \
+  || fail "the quantity report did not arrive"
+echo "demo: the user closes the portal window"
+"$bin/portal_window_control" close "$portal_pid" || true
+wait_for 20 test ! -e "/proc/$portal_pid" || fail "the portal window did not end"
+portal_pid=""
+say "quit"
+exec 4>&-
+wait "$host_pid" || true
+host_pid=""
+
+echo "demo: the host session of the portal round:"
+cat "$work/host.out"
+echo "demo: the test portal received these report requests:"
+grep '^portal: GET ' "$work/portal.log" | sed 's/^portal: GET /  /'
+grep -E '^(curl_easy_perform|fork failure|execl)' "$work/host-stderr.log" || true
