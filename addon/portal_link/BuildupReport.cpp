@@ -1,4 +1,6 @@
 // The buildup report: the portal's buildups that the project's walls, slabs and roofs use.
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "APICommon.h"
@@ -8,9 +10,33 @@
 void setProjectBuildups(int userId)
 {
     WriteReport("setproject buildups for user ID %i", userId);
-    // The scan of the walls, slabs and roofs fills this list; it comes with the host's
-    // element records. Until then a project holds none, and only the closing request goes.
     std::vector<elementsList> list;
+    std::unordered_map<std::string, size_t> listed;   // name -> entry, so that a look-up stays short
+    const bool scanned = scanElements([&](const scannedElement& element) {
+        std::string lastUpdate;
+        bool marked = false;
+        for (const API_Property& value : element.values) {
+            if (value.isDefault) continue;
+            const std::string name = propertyName(value);
+            WriteReport("PROP NAME IS: %s", name.c_str());
+            if (name == "Last Update") lastUpdate = propertyText(value);
+            if (name == "Drovan-Kelt UUID") marked = true;
+        }
+        if (!marked || lastUpdate.empty()) return;
+        double quantity;
+        if (!elementQuantity(element, &quantity)) return;
+        if (list.empty()) {
+            WriteReport("array empty pushing !");
+        } else if (listed.count(element.compositeName) != 0) {
+            WriteReport("We already have it in array! Only increment!");
+            return;
+        } else {
+            WriteReport("we dont have it in array ! pushing it");
+        }
+        listed.emplace(element.compositeName, list.size());
+        list.push_back(elementsList{element.compositeName, lastUpdate, 0});
+    });
+    if (!scanned) return;
     sendBuildupReport(userId, std::move(list));
 }
 

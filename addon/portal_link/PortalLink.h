@@ -3,6 +3,7 @@
 #ifndef PORTAL_LINK_H
 #define PORTAL_LINK_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,25 @@ std::string encodeSegment(const std::string& datum);
 std::string requestUrl(const char* endpoint, const std::vector<std::string>& data);
 // The summed quantity as the quantity report writes it (1234567 as "1.23457e+06").
 std::string sizeText(double size);
+
+// ---- element scan ------------------------------------------------------------------
+// One readable wall, slab or roof as the reports see it.
+struct scannedElement {
+    API_ElemTypeID type;
+    API_Guid guid;
+    std::string compositeName;        // empty when the composite cannot be read
+    GS::Array<API_Property> values;   // of the definitions visible for it, in the host's order
+};
+// Walls, then slabs, then roofs, each in list order; an element whose definitions or values
+// cannot be read is passed over. False when an element cannot be read ("Unknown element"):
+// the scan ends there.
+bool scanElements(const std::function<void(const scannedElement&)>& visit);
+// The name of a value's definition; the value's string lower-cased.
+std::string propertyName(const API_Property& property);
+std::string propertyText(const API_Property& property);
+// The element's quantity that the reports sum: a wall's elevation area, a slab's or a roof's
+// top surface. False when the host cannot give it.
+bool elementQuantity(const scannedElement& element, double* quantity);
 
 // ---- reports -------------------------------------------------------------------------
 void setProject(int userId);

@@ -1,5 +1,7 @@
 // The quantity report: how much of each of the portal's buildups the project holds.
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "APICommon.h"
@@ -10,9 +12,33 @@ void makeTheCalculations(int userId)
 {
     WriteReport("making calculations for user ID %i", userId);
     if (std::remove(calcMarkerPath) == 0) WriteReport("calc file was removed");
-    // The scan of the walls, slabs and roofs fills this list; it comes with the host's
-    // element records. Until then a project holds none, and only the closing request goes.
     std::vector<elementsList> list;
+    std::unordered_map<std::string, size_t> listed;   // name -> entry, so that a look-up stays short
+    const bool scanned = scanElements([&](const scannedElement& element) {
+        bool counted = false;
+        for (const API_Property& value : element.values) {
+            if (value.isDefault) continue;
+            const std::string name = propertyName(value);
+            WriteReport("PROP NAME IS: %s", name.c_str());
+            if (name != "Drovan-Kelt UUID" || counted) continue;
+            double quantity;
+            if (!elementQuantity(element, &quantity)) continue;
+            counted = true;
+            const auto entry = listed.find(element.compositeName);
+            if (list.empty()) {
+                WriteReport("array empty pushing !");
+            } else if (entry != listed.end()) {
+                list[entry->second].size += quantity;
+                WriteReport("We already have it in array! Only increment!");
+                continue;
+            } else {
+                WriteReport("we dont have it in array ! pushing it");
+            }
+            listed.emplace(element.compositeName, list.size());
+            list.push_back(elementsList{element.compositeName, std::string(), quantity});
+        }
+    });
+    if (!scanned) return;
     sendQuantityReport(userId, std::move(list));
 }
 
