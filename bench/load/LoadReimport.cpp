@@ -197,27 +197,27 @@ int main(int argc, char** argv)
         if (updated != sampled) return load::Fail("elements without the new value");
     }
 
-    // The reports over the project, to the recording server.
+    // The reports over the project, to the recording server: each scans every element and
+    // sends one request for each buildup it finds, then its closing one.
     ::setenv("TEGULON_PORTAL_URL", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    std::string counts;
-    {
+    for (int report = 0; report < 2; ++report) {
         const load::Phase phase;
         {
             const load::QuietStdout quiet;   // the answers' bodies
-            setProjectBuildups(4711);
-            makeTheCalculations(4711);
+            if (report == 0)
+                setProjectBuildups(4711);
+            else
+                makeTheCalculations(4711);
         }
-        counts = Get(port, "/load-count");
-        long buildupRequests = -1, quantityRequests = -1;
-        std::istringstream(counts) >> buildupRequests >> quantityRequests;
-        const bool scanned = buildupRequests > 1 || quantityRequests > 1;
-        phase.Print("reports", std::to_string(buildupRequests) + " buildup report and " +
-                                   std::to_string(quantityRequests) + " quantity report requests" +
-                                   (scanned ? "" : " (only the closing ones: the element scan is not in this build, "
-                                                   "figures pending)"));
-        if (buildupRequests < 1 || quantityRequests < 1) return load::Fail("the closing requests did not arrive");
-        if (scanned && (buildupRequests != buildups + 1 || quantityRequests != buildups + 1))
-            return load::Fail("a report did not list every buildup once");
+        long counts[2] = {-1, -1};
+        std::istringstream(Get(port, "/load-count")) >> counts[0] >> counts[1];
+        const long requests = counts[report];
+        const bool scanned = requests > 1;
+        phase.Print(report == 0 ? "buildup report" : "quantity report",
+                    std::to_string(requests) + " requests over " + std::to_string(elements) + " elements" +
+                        (scanned ? "" : " (only the closing one: the element scan is not in this build, figures pending)"));
+        if (requests < 1) return load::Fail("the closing request did not arrive");
+        if (scanned && requests != buildups + 1) return load::Fail("the report did not list every buildup once");
     }
     return 0;
 }
