@@ -203,7 +203,7 @@ int main(int argc, char** argv)
     std::ostringstream what;
     what << links << " links, " << bytes / kMiB << " MiB, " << scripted::shownAlerts().size()
          << " confirmations answered, " << requests << " requests, at most " << most
-         << " transfers at one time, " << double(bytes) / kMiB / seconds << " MiB/s overall";
+         << " transfers at one time, " << load::Fixed(double(bytes) / kMiB / seconds, 0) << " MiB/s overall";
     phase.Print("downloads", what.str());
     for (const std::string& f : faults) load::Fail(f);
     return faults.empty() ? 0 : 1;

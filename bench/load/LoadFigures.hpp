@@ -26,6 +26,14 @@ inline double StatusMiB(const char* field)
     return -1;
 }
 
+// A figure with the given number of decimals.
+inline std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
 inline double ResidentMiB() { return StatusMiB("VmRSS"); }
 
 // The peak since the last ResetPeak; the process's lifetime peak (ru_maxrss) where the

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     phase.Print("import", std::to_string(files) + " files (" + std::to_string(bytes / 1024) + " KiB), " +
                               std::to_string(placed) + " elements placed, " + std::to_string(composites) +
                               " composites, " + std::to_string(materials) + " building materials, " +
-                              std::to_string(seconds * 1e6 / files) + " us a file");
+                              load::Fixed(seconds * 1e6 / files, 0) + " us a file");
     if (err != NoError) return load::Fail("the import returned " + std::to_string(err));
     if (placed != size_t(files)) return load::Fail(std::to_string(placed) + " elements placed, not " + std::to_string(files));
     if (FolderEntries() != 0) return load::Fail(std::to_string(FolderEntries()) + " entries left in the buildups folder");

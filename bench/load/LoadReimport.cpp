@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         size_t updated = 0, sampled = 0;
         for (size_t i = 0; i < all.size(); i += 97, ++sampled) updated += ValueOf(all[i], "Last Update") == "2025-06-30";
         phase.Print("re-import", std::to_string(buildups) + " buildups over " + std::to_string(all.size()) +
-                                     " elements, " + std::to_string(seconds * 1e9 / (double(buildups) * double(all.size()))) +
+                                     " elements, " + load::Fixed(seconds * 1e9 / (double(buildups) * double(all.size())), 0) +
                                      " ns an element visit; " + std::to_string(updated) + " of " +
                                      std::to_string(sampled) + " sampled elements carry the new value");
         Session::Forget();
