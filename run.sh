@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./run.sh build | demo | test | fuzz [SECONDS] | coverage
+# ./run.sh build | demo | test | fuzz [SECONDS] | coverage | load
 #   build  installs missing Debian packages, configures and builds into build/
 #   demo   build, then runs the demo session of the host program with the add-on
 #   test   build, run the whole suite; then the same in build-asan/ with
@@ -8,6 +8,9 @@
 #          SECONDS (default 60); any finding fails
 #   coverage  builds with coverage instrumentation in build-cov/, runs the suite and prints
 #          line and branch coverage of addon/ and portal_window/
+#   load   builds the load runs (Release) in build-load/ and runs them: one import of 10 000
+#          buildup files, a project of 100 000 elements re-imported and reported, 50
+#          downloads started at once in the portal window; each prints its time and peak memory
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
@@ -110,8 +113,16 @@ case "$cmd" in
     install_packages
     run_fuzz "${2:-60}"
     ;;
+  load)
+    install_packages
+    cmake -S . -B build-load -DCMAKE_BUILD_TYPE=Release -DTEGULON_ADDON_FOLDER="$(addon_folder build-load)" >/dev/null
+    cmake --build build-load -j "$(nproc)" --target load_import load_reimport load_downloads
+    build-load/bin/load_import
+    build-load/bin/load_reimport
+    build-load/bin/load_downloads
+    ;;
   *)
-    echo "usage: ./run.sh build | demo | test | fuzz [SECONDS] | coverage" >&2
+    echo "usage: ./run.sh build | demo | test | fuzz [SECONDS] | coverage | load" >&2
     exit 2
     ;;
 esac

@@ -6,69 +6,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "ACAP_STAT_Binding.h"
+#include "../common/AddonSession.hpp"
+#include "../common/BuildupFiles.hpp"
 #include "BuildupImport.hpp"
-#include "Environment_Control.h"
-#include "HostCore.hpp"
 #include "Property_Test_Helpers.h"
-#include "TegulonSettings.h"
 
 namespace {
 
-constexpr int PropertiesPerBuildup = 8;
-
-std::string BuildupText(int n, int layers)
-{
-    std::ostringstream out;
-    out << "{\"Name\": \"Buildup " << n << "\", \"Type\": \"" << (n % 3 == 0 ? "Wall" : n % 3 == 1 ? "Ceiling" : "Roof")
-        << "\", \"Layers\": [";
-    for (int l = 0; l < layers; ++l)
-        out << (l ? "," : "") << "{\"Name\": \"Layer " << n << "-" << l << "\", \"Type\": \"Thermal\", \"thickness\": 0.0"
-            << (l % 9 + 1) << ", \"Properties\": [{\"Name\": \"Manufacturer\", \"Value\": \"Drovan Kelt\"}, "
-            << "{\"Name\": \"Description\", \"Value\": \"Schicht " << l << "\"}]}";
-    out << "], \"Properties\": [";
-    for (int p = 0; p < PropertiesPerBuildup; ++p)
-        out << (p ? "," : "") << "{\"Name\": \"Eigenschaft " << p << "\", \"Value\": \"Wert " << n << "\", \"Type\": \""
-            << (p == 0 ? "FireRating (Pset_WallCommon)" : "") << "\"}";
-    out << "]}";
-    return out.str();
-}
-
-std::string Folder() { return TEGULON_BUILDUPS_FOLDER; }
-
-void Stage(const std::vector<std::string>& texts)
-{
-    std::filesystem::create_directories(Folder());
-    for (size_t i = 0; i < texts.size(); ++i)
-        std::ofstream(Folder() + "/b" + std::to_string(i) + ".json", std::ios::binary) << texts[i];
-}
-
-// A fresh session with the add-on bound; the debug output is dropped, not kept.
-struct Session {
-    host::Addon addon;
-    Session()
-    {
-        host::ResetSession("INT");
-        ACAP_OpenResourceModule(TEGULON_RESOURCE_FILE);
-        std::string error;
-        if (!addon.LoadLinked(&GetExportedFuncAddrs, &SetImportedFuncAddrs, TEGULON_RESOURCE_FILE, &error))
-            std::abort();
-        DBSetSink([](const std::string&) {});
-        globalPropGroup = API_PropertyGroup();
-    }
-    ~Session() { addon.Unload(); }
-    static GSErrCode Import()
-    {
-        return ACAPI_CallUndoableCommand(GS::UniString("importFiles"), [] { return importFiles(); });
-    }
-    static void Forget()
-    {
-        host::S().undoSteps.clear();
-        host::ClearTranscript();
-    }
-};
+using benchbuildups::BuildupText;
+using benchbuildups::Folder;
+using benchbuildups::PropertiesPerBuildup;
+using benchbuildups::Session;
+using benchbuildups::Stage;
 
 std::vector<std::string> Buildups(int files, int layers)
 {
