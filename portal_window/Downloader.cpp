@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Config.h"
 #include "Console.h"
+#include "FileName.h"
 #include "platform/Data.h"
 
 namespace cfg = vistapane::config;
@@ -10,17 +11,6 @@ namespace cfg = vistapane::config;
 std::string downloadType;
 
 namespace {
-
-// The stored file's name: the link's last path component, decoded. A name that would reach
-// outside the folder, or that no file can have, is none.
-std::optional<std::string> fileNameOf(const platform::URL& link)
-{
-    std::string name = link.lastPathComponent();
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return std::nullopt;
-    return name;
-}
 
 void reportNothingStored(const platform::URL& link, std::string_view reason)
 {

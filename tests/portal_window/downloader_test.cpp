@@ -1,5 +1,6 @@
 // The downloader against a local portal server: folders by link kind, file names, replace,
-// error pages, missing folders, unreachable servers, large bodies and atomic replacement.
+// error pages, missing folders, unreachable servers, large bodies, bodies cut off midway and
+// atomic replacement.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <random>
 
 #include "Downloader.h"
@@ -287,5 +290,50 @@ INSTANTIATE_TEST_SUITE_P(Arguments, DownloaderBadArgument2,
                                          FolderCase{"WithQuery", "/tmp/x?y"}, FolderCase{"BadEscape", "/tmp/%zz"},
                                          FolderCase{"EncodedNul", "/tmp/a%00b"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A server that announces the whole length of a body and closes the connection after a part
+// of it: nothing is stored, neither under a new name nor over an older file of that name, no
+// half file is left in the folders, and the error line is printed.
+TEST_F(DownloaderTest, BodyCutOffMidwayStoresNothing)
+{
+    const std::string part(64 * 1024, 'x');
+    httplib::Server cutting;
+    cutting.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(4 * part.size(), "application/octet-stream",
+                                 [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) return false;  // the connection is closed here
+                                     sink.write(part.data(), part.size());
+                                     return true;
+                                 });
+    });
+    const int port = cutting.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { cutting.listen_after_bind(); });
+    while (!cutting.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    {
+        std::ofstream old(folder.path() / "download.txt", std::ios::binary);
+        old << "older marker";
+    }
+    const auto before = folder.entries();
+    const Printed printed = run([&] {
+        start("download", base + "/downloadfile/download.txt");
+        start("buildup", base + "/export/file/json/cut.json");
+    });
+    cutting.stop();
+    serving.join();
+
+    EXPECT_EQ(folder.entries(), before);
+    EXPECT_FALSE(fs::exists(folder.buildups() / "cut.json"));
+    EXPECT_EQ(readFile(folder.path() / "download.txt"), "older marker");
+    ASSERT_EQ(printed.out.size(), 4u);
+    EXPECT_EQ(std::count(printed.out.begin(), printed.out.end(), "download2"), 2);
+    for (const std::string& line : printed.out)
+        EXPECT_TRUE(line == "download2" || line.rfind("Download completed with error: ", 0) == 0) << line;
+}
 
 }  // namespace
