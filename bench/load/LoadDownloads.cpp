@@ -124,18 +124,9 @@ int main(int argc, char** argv)
 {
     const int links = argc > 1 ? std::atoi(argv[1]) : 50;
 
-    int fds[2];
-    if (::pipe(fds) != 0) return 1;
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::close(fds[0]);
-        RunServer(fds[1]);
-    }
-    ::close(fds[1]);
-    int port = 0;
-    if (::read(fds[0], &port, sizeof port) != sizeof port) return 1;
-    ::close(fds[0]);
-    const std::string address = "http://127.0.0.1:" + std::to_string(port);
+    const load::ChildServer server(&RunServer);
+    if (server.Port() == 0) return load::Fail("the local server did not start");
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port());
 
     std::string pattern = (fs::temp_directory_path() / "load-downloads-XXXXXX").string();
     const fs::path root = ::mkdtemp(pattern.data());
@@ -144,16 +135,13 @@ int main(int argc, char** argv)
     std::string urlPath;
     for (char c : folder.string()) urlPath += c == ' ' ? std::string("%20") : std::string(1, c);
     const struct Cleanup {
-        pid_t server;
         fs::path root;
         ~Cleanup()
         {
-            ::kill(server, SIGTERM);
-            ::waitpid(server, nullptr, 0);
             std::error_code ec;
             fs::remove_all(root, ec);
         }
-    } cleanup{server, root};
+    } cleanup{root};
 
     scripted::reset();
     scripted::setAlertHandler([](const platform::Alert&) { return platform::ModalResponse::firstButton; });
@@ -195,7 +183,7 @@ int main(int argc, char** argv)
 
     std::string stats;
     {
-        httplib::Client client("127.0.0.1", port);
+        httplib::Client client("127.0.0.1", server.Port());
         if (auto res = client.Get("/load-stats")) stats = res->body;
     }
     int requests = 0, most = 0;

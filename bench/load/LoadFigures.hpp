@@ -4,7 +4,9 @@
 #define LOAD_FIGURES_HPP
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -108,6 +110,40 @@ inline int Fail(const std::string& why)
     std::fprintf(stderr, "load: FAILED: %s\n", why.c_str());
     return 1;
 }
+
+// A local server in a child process, so that its memory is not this process's. The child
+// runs `serve` with the write end of a pipe on which it reports its port; the server is
+// stopped when this record goes out of scope.
+class ChildServer {
+public:
+    explicit ChildServer(void (*serve)(int portPipe))
+    {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            serve(fds[1]);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        if (pid_ > 0 && ::read(fds[0], &port_, sizeof port_) != sizeof port_) port_ = 0;
+        ::close(fds[0]);
+    }
+    ~ChildServer()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ChildServer(const ChildServer&) = delete;
+    ChildServer& operator=(const ChildServer&) = delete;
+    int Port() const { return port_; }   // 0 when the server did not start
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
 
 }  // namespace load
 

@@ -122,25 +122,9 @@ int main(int argc, char** argv)
     if (buildups < 1 || elements < buildups) return load::Fail("need ELEMENTS >= BUILDUPS >= 1");
     if (FolderEntries() != 0) return load::Fail("the buildups folder " + Folder() + " is not empty");
 
-    int fds[2];
-    if (::pipe(fds) != 0) return 1;
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::close(fds[0]);
-        RunServer(fds[1]);
-    }
-    ::close(fds[1]);
-    int port = 0;
-    if (::read(fds[0], &port, sizeof port) != sizeof port) return 1;
-    ::close(fds[0]);
-    const struct ServerStop {
-        pid_t pid;
-        ~ServerStop()
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } serverStop{server};
+    const load::ChildServer server(&RunServer);
+    if (server.Port() == 0) return load::Fail("the local server did not start");
+    const int port = server.Port();
 
     Session session;
     std::vector<std::string> texts, again;

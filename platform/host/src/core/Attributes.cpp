@@ -363,15 +363,12 @@ GSErrCode ACAPI_Attribute_GetDef(API_AttrTypeID typeID, API_AttributeIndex index
 {
     if (defs == nullptr) return APIERR_BADPARS;
     std::memset(defs, 0, sizeof *defs);
-    host::AttributeStore& a = Store();
-    switch (typeID) {
-        case API_FilltypeID: {
-            const StoredFill* f = a.fills.ByIndex(index);
-            return f == nullptr ? APIERR_BADINDEX : HandleOf(f->lines, &defs->fill_lineItems);
-        }
-        case API_BuildingMaterialID: return a.materials.ByIndex(index) == nullptr ? APIERR_BADINDEX : NoError;
-        default: return APIERR_BADPARS;   // composites give their skins through GetDefExt
-    }
+    if (typeID == API_CompWallID) return APIERR_BADPARS;   // composites give their skins through GetDefExt
+    // The fill and material parts of the extended record are this record.
+    API_AttributeDefExt ext;
+    const GSErrCode err = hostimpl::ACAPI_Attribute_GetDefExt(typeID, index, &ext);
+    defs->fill_lineItems = ext.fill_lineItems;
+    return err;
 }
 
 GSErrCode ACAPI_Attribute_GetDefExt(API_AttrTypeID typeID, API_AttributeIndex index, API_AttributeDefExt* defs)
