@@ -3,10 +3,12 @@
 // it serves the buildup file and the two markers for one portal user, and prints every
 // report request it receives.
 //
-//   portal_server BUILDUP_FILE USER_ID
+//   portal_server BUILDUP_FILE USER_ID [PORT]
 //
-// The first line on standard output is "portal: listening on http://127.0.0.1:PORT".
+// Without PORT it listens on a free port of its choice. The first line on standard output
+// is "portal: listening on http://127.0.0.1:PORT".
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +51,19 @@ bool IsReport(const std::string& target)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: portal_server BUILDUP_FILE USER_ID\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: portal_server BUILDUP_FILE USER_ID [PORT]\n");
         return 2;
+    }
+    int wantedPort = 0;   // 0: any free port
+    if (argc == 4) {
+        char* end = nullptr;
+        const long value = std::strtol(argv[3], &end, 10);
+        if (end == argv[3] || *end != '\0' || value < 1 || value > 65535) {
+            std::fprintf(stderr, "portal_server: not a port: %s\n", argv[3]);
+            return 2;
+        }
+        wantedPort = int(value);
     }
     const std::string buildupPath = argv[1];
     const long long user = std::atoll(argv[2]);
@@ -105,9 +117,16 @@ int main(int argc, char** argv)
             res.set_content("not found", "text/plain");
         }
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
+    // Address reuse only: a port that another server holds is refused, not shared with it.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    const int port = wantedPort == 0 ? server.bind_to_any_port("127.0.0.1")
+                                     : (server.bind_to_port("127.0.0.1", wantedPort) ? wantedPort : -1);
     if (port <= 0) {
-        std::fprintf(stderr, "portal_server: cannot listen on 127.0.0.1\n");
+        std::fprintf(stderr, "portal_server: cannot listen on 127.0.0.1%s\n",
+                     wantedPort == 0 ? "" : (":" + std::to_string(wantedPort)).c_str());
         return 1;
     }
     std::printf("portal: listening on http://127.0.0.1:%d\n", port);
