@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./run.sh build | demo | test | fuzz [SECONDS] | coverage | load
 #   build  installs missing Debian packages, configures and builds into build/
-#   demo   build, then runs the demo session of the host program with the add-on
+#   demo   builds what the demo runs (not the tests), then runs the demo session of the
+#          host program with the add-on
 #   test   build, run the whole suite; then the same in build-asan/ with
 #          AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target briefly
 #   fuzz   builds the fuzz targets (clang, libFuzzer) in build-fuzz/ and runs each for
@@ -41,12 +42,21 @@ install_packages() {
 # The add-on folder lives inside the build tree, blanks kept, so nothing is written elsewhere.
 addon_folder() { echo "$top/$1/root/Applications/GRAPHISOFT/ARCHICAD 24/Add-Ons/Drovan Kelt"; }
 
-build() {
+configure() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTEGULON_ADDON_FOLDER="$(addon_folder "$dir")" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
 }
+
+build() {
+  configure "$@"
+  cmake --build "$1" -j "$(nproc)"
+}
+
+# What examples/demo.sh runs: the host program, the bundle (its resource file lies beside it),
+# the portal window staged into the add-on folder with the buildups folder, the test portal
+# and the window control. The tests and benchmarks are left to ./run.sh build and test.
+demo_targets=(bimhost Tegulon Vistapane stage_addon_folder portal_server portal_window_control)
 
 run_tests() {
   local dir=$1
@@ -83,7 +93,8 @@ case "$cmd" in
     ;;
   demo)
     install_packages
-    build build
+    configure build
+    cmake --build build -j "$(nproc)" --target "${demo_targets[@]}"
     exec "$top/examples/demo.sh" "$top/build"
     ;;
   test)

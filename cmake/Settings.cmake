@@ -9,7 +9,15 @@ string(REPLACE " " "%20" TEGULON_ADDON_FOLDER_URL "${TEGULON_ADDON_FOLDER_URL}")
 
 set(TEGULON_BUILDUPS_FOLDER "${TEGULON_ADDON_FOLDER}/buildups")
 
-option(TEGULON_STAGE "Create the add-on folder and stage the portal window program into it" ON)
+option(TEGULON_STAGE "Stage the portal window program into the add-on folder when that lies inside the build tree" ON)
+# A build writes only inside its own tree: it stages into an add-on folder there (as run.sh
+# sets it); an add-on folder elsewhere is filled by the install step (cmake --install).
+cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${TEGULON_ADDON_FOLDER}" NORMALIZE TEGULON_ADDON_FOLDER_IN_BUILD_TREE)
+if(TEGULON_STAGE AND TEGULON_ADDON_FOLDER_IN_BUILD_TREE)
+  set(TEGULON_STAGE_IN_BUILD ON)
+else()
+  set(TEGULON_STAGE_IN_BUILD OFF)
+endif()
 
 # The portal link. The portal server and the manufacturer's web site get compiled-in
 # defaults; the environment variables TEGULON_PORTAL_URL and TEGULON_WEBSITE_URL override

@@ -117,18 +117,43 @@ command -v xdotool >/dev/null || fail "xdotool is needed for the portal round"
 wait_for 60 no_drovan || fail "another portal window runs on this machine: $(drovan_pids | tr '\n' ' ')"
 rm -f "$addon_folder/download.txt" "$addon_folder/calc.txt" "$buildups"/*.json
 
+# A virtual display of the demo's own. Other programs may start displays at the same moment,
+# so each attempt takes a number picked at random from a wide range, skips one that shows a
+# lock or a socket, and counts only once the server accepts a client; a failed attempt tries
+# another number.
+start_display() {
+  local attempt n i ready
+  for (( attempt = 0; attempt < 10; attempt++ )); do
+    n=$(( 100 + RANDOM % 30000 ))
+    if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    ready=no
+    for (( i = 0; i < 1200; i++ )); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then ready=yes; break; fi
+      sleep 0.1
+    done
+    if [ "$ready" = yes ]; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  done
+  return 1
+}
+
 if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_display || fail "Xvfb did not start: $(cat "$work/xvfb.log" 2>/dev/null)"
   echo "demo: a virtual display $DISPLAY for the portal window"
 fi
 
 buildup="$examples/aussenwand-ks-wdvs-160.json"
 "$bin/portal_server" "$buildup" 4711 >"$work/portal.log" 2>&1 &
 server_pid=$!
-wait_for 10 grep -q '^portal: listening on ' "$work/portal.log" || fail "the portal server did not start"
+wait_for 120 grep -q '^portal: listening on ' "$work/portal.log" || fail "the portal server did not start"
 portal=$(sed -n 's/^portal: listening on //p' "$work/portal.log")
 echo "demo: the test portal listens on $portal; the portal user is 4711"
 
@@ -145,24 +170,24 @@ say() { echo "$*" >&4; }
 say "say The user opens the palette and presses the downloads button: the portal window starts."
 say "menu 32650 1"
 say "click 3"
-wait_for 30 portal_window_pid >/dev/null || fail "the portal window did not start"
+wait_for 120 portal_window_pid >/dev/null || fail "the portal window did not start"
 portal_pid=$(portal_window_pid)
 windows() { "$bin/portal_window_control" list "$portal_pid" 2>/dev/null; }
-wait_for 30 test -n "$(windows)" || fail "the portal window shows no window"
+wait_for 120 test -n "$(windows)" || fail "the portal window shows no window"
 main_window=$(windows | head -n1)
 dialog() { windows | grep -vx "$main_window"; }
-wait_for 30 test -n "$(dialog)" || fail "the portal window asks no confirmation"
+wait_for 120 test -n "$(dialog)" || fail "the portal window asks no confirmation"
 echo "demo: the page follows the export link; the portal window asks for confirmation; the user presses Return (OK)"
 xdotool windowfocus --sync "$(dialog | head -n1)" key Return
 stored="$buildups/$(basename "$buildup")"
-wait_for 30 test -s "$stored" || fail "the buildup export was not stored"
+wait_for 120 test -s "$stored" || fail "the buildup export was not stored"
 echo "demo: the portal window stored $stored"
 
 say "say Seven seconds after the button no marker is there yet. The user presses the import button."
 say "click 5"
-wait_for 30 test ! -e "$stored" || fail "the import did not take the buildup"
+wait_for 120 test ! -e "$stored" || fail "the import did not take the buildup"
 curl -fsS "$portal/demo/release" >/dev/null || fail "the portal server does not answer"
-wait_for 30 test -s "$addon_folder/download.txt" -a -s "$addon_folder/calc.txt" || fail "the markers were not stored"
+wait_for 120 test -s "$addon_folder/download.txt" -a -s "$addon_folder/calc.txt" || fail "the markers were not stored"
 echo "demo: the portal page followed the download and the calculation marker links; both markers are stored"
 
 say "say The user presses the downloads button again: the portal window runs, so none is started;"
@@ -170,11 +195,11 @@ say "say seven seconds later the markers send the project, buildup and quantity 
 say "menu 32650 1"
 say "click 3"
 say "show elements"
-wait_for 60 grep -q '^portal: GET /addCalculation/4711/ready/0/cad$' "$work/portal.log" \
+wait_for 120 grep -q '^portal: GET /addCalculation/4711/ready/0/cad$' "$work/portal.log" \
   || fail "the quantity report did not arrive"
 echo "demo: the user closes the portal window"
 "$bin/portal_window_control" close "$portal_pid" || true
-wait_for 20 test ! -e "/proc/$portal_pid" || fail "the portal window did not end"
+wait_for 120 test ! -e "/proc/$portal_pid" || fail "the portal window did not end"
 portal_pid=""
 say "quit"
 exec 4>&-

@@ -14,7 +14,9 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST(HostProgram, RunsASessionFromArgumentsAndPrefixesEveryKindOfLine)
 {
-    const ProcessResult r = Host({"--addon", TEGULON_BUNDLE, "menu 32650 1", "fail posix_spawn 11", "click 2", "click 5", "steps", "quit"});
+    // Only the session's own processes count as running, so the failed start returns at once.
+    const ProcessResult r = Host({"--addon", TEGULON_BUNDLE, "--own-processes", "menu 32650 1", "fail posix_spawn 11",
+                                  "click 2", "click 5", "steps", "quit"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "host: add-on \"Drovan Kelt Importer\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "debug: Open web view\n")) << r.out;

@@ -40,8 +40,6 @@ protected:
     {
         // Stand-ins left by the host program come to this process, which collects them.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
-        ASSERT_TRUE(WaitForNoDrovanProcess()) << "another program with \"Drovan\" in its path runs: "
-                                              << DrovanProcesses()[0];
         std::error_code ec;
         fs::remove_all(folder, ec);
         fs::create_directories(folder + "/buildups");
@@ -68,8 +66,9 @@ protected:
         ScopedEnv path("PATH", records.File("bin") + ":" + std::getenv("PATH"));
         ScopedEnv recordDir("STANDIN_RECORD_DIR", records.Path());
         ScopedEnv probe("STANDIN_PROBE", "from the host");
-        ScopedEnv linger("STANDIN_LINGER", "20");
-        return RunProgram({BIMHOST_PROGRAM, "--addon", TEST_BUNDLE}, commands);
+        ScopedEnv linger("STANDIN_LINGER", lingerUntilEnded);
+        // The running-process test sees only what the session started, none of the machine's.
+        return RunProgram({BIMHOST_PROGRAM, "--addon", TEST_BUNDLE, "--own-processes"}, commands);
     }
     std::vector<StandInStart> Starts(const char* name) const { return ReadStandInRecords(records.File(name)); }
 

@@ -228,32 +228,15 @@ std::vector<StandInStart> ReadStandInRecords(const std::string& recordFile)
     return starts;
 }
 
-std::vector<std::string> DrovanProcesses(const std::vector<pid_t>& except)
-{
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = pid_t(std::atoi(name.c_str()));
-        bool skip = false;
-        for (pid_t p : except) skip = skip || p == pid;
-        if (skip) continue;
-        std::error_code linkError;
-        const std::string exe = fs::read_symlink(e.path() / "exe", linkError).string();
-        if (!linkError && exe.find("Drovan") != std::string::npos) found.push_back(name + " " + exe);
-    }
-    return found;
-}
-
-bool WaitForNoDrovanProcess(std::chrono::seconds timeout)
+std::vector<StandInStart> WaitForStandInRecords(const std::string& recordFile, std::chrono::seconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!DrovanProcesses().empty()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<StandInStart> starts = ReadStandInRecords(recordFile);
+    while (starts.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        starts = ReadStandInRecords(recordFile);
     }
-    return true;
+    return starts;
 }
 
 void InstallProgram(const std::string& from, const std::string& to)

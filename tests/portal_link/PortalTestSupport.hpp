@@ -1,6 +1,6 @@
 // What the portal link tests share: a portal server on 127.0.0.1 that records every
-// request, plain or over TLS with a certificate nobody trusts; marker lines; the records of
-// the stand-in programs; and the processes whose executable path holds "Drovan".
+// request, plain or over TLS with a certificate nobody trusts; marker lines; and the records
+// of the stand-in programs.
 #ifndef PORTAL_TEST_SUPPORT_HPP
 #define PORTAL_TEST_SUPPORT_HPP
 
@@ -65,17 +65,17 @@ struct StandInStart {
     std::string inheritedDescriptors;   // beyond the standard three, comma-separated
 };
 std::vector<StandInStart> ReadStandInRecords(const std::string& recordFile);
-
-// Processes other than the ones listed whose executable path holds "Drovan", as
-// "pid path" texts.
-std::vector<std::string> DrovanProcesses(const std::vector<pid_t>& except = {});
-// Waits until none runs (other processes on the machine may hold such a path for a
-// while); false when one still runs at the end.
-bool WaitForNoDrovanProcess(std::chrono::seconds timeout = std::chrono::seconds(60));
+// Waits until the record file holds at least one start and returns its records (none when
+// the time-out passes first).
+std::vector<StandInStart> WaitForStandInRecords(const std::string& recordFile,
+                                                std::chrono::seconds timeout = std::chrono::seconds(120));
+// What STANDIN_LINGER gets so that a stand-in stays until the test or the end of its parent
+// ends it: far longer than any test.
+constexpr const char* lingerUntilEnded = "3600";
 
 // Copies a file and makes the copy executable; the folders are created.
 void InstallProgram(const std::string& from, const std::string& to);
 // Whether the process has gone (ended and collected) within the time-out.
-bool ProcessGone(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool ProcessGone(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 #endif

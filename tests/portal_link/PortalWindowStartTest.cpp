@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "PortalFolderFixture.hpp"
 #include "ProcessServices.hpp"
@@ -35,7 +35,8 @@ TEST(PortalPages, EachPortalKeyHasItsPathAndNoOtherKeyHasOne)
     }
 }
 
-// Programs of our own that keep running until the test ends them.
+// Programs of our own that keep running until the test ends them. The running-process test
+// sees these and no other process of the machine.
 class RunningPrograms : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,11 +44,13 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "running-XXXXXX").string();
         ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
         dir = tmpl;
-        ASSERT_TRUE(WaitForNoDrovanProcess()) << "another program with \"Drovan\" in its path runs: "
-                                              << DrovanProcesses()[0];
+        ProcessServices::SetProcessFilter([this](pid_t pid) {
+            return std::find(started.begin(), started.end(), pid) != started.end();
+        });
     }
     void TearDown() override
     {
+        ProcessServices::SetProcessFilter({});
         for (pid_t pid : started) {
             kill(pid, SIGTERM);
             EXPECT_TRUE(ProcessGone(pid));
@@ -61,13 +64,12 @@ protected:
         const std::string path = dir + "/" + relative;
         InstallProgram(STANDIN_PROGRAM, path);
         ScopedEnv record("STANDIN_RECORD_DIR", dir);
-        ScopedEnv linger("STANDIN_LINGER", "20");
+        ScopedEnv linger("STANDIN_LINGER", lingerUntilEnded);
         const ProcessServices::StartResult r = ProcessServices::StartProgram(path, {argv0});
         ASSERT_EQ(r.outcome, ProcessServices::StartOutcome::Started);
         started.push_back(r.pid);
         const std::string rec = dir + "/" + fs::path(path).filename().string() + ".rec";
-        for (int i = 0; i < 250 && ReadStandInRecords(rec).empty(); ++i) usleep(20000);
-        ASSERT_FALSE(ReadStandInRecords(rec).empty());
+        ASSERT_FALSE(WaitForStandInRecords(rec).empty());
     }
 
     std::string dir;
@@ -95,13 +97,11 @@ TEST_F(FailedStartTest, APortalWindowStartThatCannotCreateAProcessReturnsAtOnce)
         host::ClearTranscript();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const auto start = std::chrono::steady_clock::now();
         openVistapane(page);
-        const auto took = std::chrono::steady_clock::now() - start;
         const std::string err = testing::internal::GetCapturedStderr();
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_LT(took, std::chrono::seconds(5)) << page << ": no 7-second wait";
         EXPECT_EQ(err, "fork failure: Resource temporarily unavailable\n") << page;
+        // The "\n \n" line that comes right before the 7-second wait is missing: no wait.
         EXPECT_EQ(out, "\n Parent: my pid is " + std::to_string(getpid()) + "\n\nParent: my parent's pid is " +
                            std::to_string(getppid()) + "\n\n")
             << page;

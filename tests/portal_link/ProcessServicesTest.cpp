@@ -1,9 +1,11 @@
 // The process services: process list, executable paths, program start and the opener.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -39,8 +41,7 @@ protected:
     std::vector<StandInStart> RecordsOf(const std::string& name)
     {
         const std::string file = dir + "/" + name + ".rec";
-        for (int i = 0; i < 250 && ReadStandInRecords(file).empty(); ++i) usleep(20000);
-        return ReadStandInRecords(file);
+        return WaitForStandInRecords(file);
     }
 
     std::string dir;
@@ -69,6 +70,34 @@ TEST(ProcessList, APathTheSystemDoesNotDiscloseLeavesTheBufferAlone)
     EXPECT_FALSE(ProcessServices::ExecutablePath(pid_t(INT_MAX), path, sizeof path)) << "no such process";
     EXPECT_FALSE(ProcessServices::ExecutablePath(2, path, sizeof path)) << "a kernel thread runs no executable";
     EXPECT_STREQ(path, "untouched");
+}
+
+TEST_F(ProcessServicesTest, AFilterListsOnlyTheProcessesItAccepts)
+{
+    // A child whose name holds blanks and parentheses, as a process name may.
+    const std::string odd = dir + "/bin/a) b (c";
+    InstallProgram(STANDIN_PROGRAM, odd);
+    ScopedEnv recordDir("STANDIN_RECORD_DIR", dir);
+    ScopedEnv linger("STANDIN_LINGER", lingerUntilEnded);
+    const ProcessServices::StartResult child = ProcessServices::StartProgram(odd, {"x"});
+    ASSERT_EQ(child.outcome, StartOutcome::Started);
+    ASSERT_FALSE(WaitForStandInRecords(dir + "/a) b (c.rec").empty());
+
+    ProcessServices::SetProcessFilter(&ProcessServices::IsChildOfThisProcess);
+    const std::vector<pid_t> children = ProcessServices::ListProcessIds();
+    ProcessServices::SetProcessFilter([](pid_t) { return false; });
+    const std::vector<pid_t> none = ProcessServices::ListProcessIds();
+    ProcessServices::SetProcessFilter({});
+    const std::vector<pid_t> all = ProcessServices::ListProcessIds();
+
+    EXPECT_EQ(children, std::vector<pid_t>{child.pid});
+    EXPECT_TRUE(none.empty());
+    EXPECT_NE(std::find(all.begin(), all.end(), child.pid), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), getppid()), all.end()) << "no filter: every process again";
+    EXPECT_FALSE(ProcessServices::IsChildOfThisProcess(getpid()));
+    EXPECT_FALSE(ProcessServices::IsChildOfThisProcess(pid_t(INT_MAX)));
+    kill(child.pid, SIGTERM);
+    EXPECT_TRUE(ProcessGone(child.pid));
 }
 
 TEST_F(ProcessServicesTest, TheProgramGetsExactlyItsArgumentsWithoutAShell)

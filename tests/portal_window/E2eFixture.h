@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +33,11 @@ namespace e2e {
 using namespace testsupport;
 using namespace std::chrono_literals;
 
-inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s)
+// How long a wait for something that must happen may take: long enough for the sanitizer
+// build on a machine that other suites load, short of the tests' time-out.
+constexpr std::chrono::milliseconds patience = 120s;
+
+inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = patience)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
@@ -61,7 +67,7 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::
 }
 
 // Exit status, or none when the process is still running after the timeout.
-inline std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout = 20s)
+inline std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout = patience)
 {
     std::optional<int> status;
     waitFor(
@@ -88,20 +94,31 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
     return env;
 }
 
-// An X server of this test's own, on the first free display.
+// An X server of this test's own. Other suites start servers at the same moment, so each
+// attempt takes a display number picked at random from a wide range, skips one that shows a
+// lock or a socket, and counts as started only once the server accepts a client; an attempt
+// that fails tries another number.
 class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        // Servers started at the same moment may race for one display number: try again.
-        for (int attempt = 0; attempt < 5 && display_ == nullptr; ++attempt) {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        std::mt19937 pick{std::random_device{}()};
+        std::uniform_int_distribution<int> numbers(100, 30099);
+        for (int attempt = 0; attempt < 20 && display_ == nullptr && std::chrono::steady_clock::now() < end;
+             ++attempt) {
             stop();
-            startServer();
+            startServer(numbers(pick), end);
         }
+        if (display_ == nullptr) stop();
     }
     ~VirtualDisplay() { stop(); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     bool ok() const { return display_ != nullptr; }
     const std::string& name() const { return name_; }
+    // Why the last attempt failed, with the server's own messages; empty once started.
+    const std::string& failure() const { return failure_; }
 
     // The mapped top-level windows of a process.
     std::vector<::Window> windowsOf(pid_t pid) const
@@ -147,27 +164,74 @@ public:
     }
 
 private:
-    void startServer()
+    void startServer(int number, std::chrono::steady_clock::time_point end)
     {
+        const std::string n = std::to_string(number);
+        std::error_code ec;
+        if (fs::exists("/tmp/.X" + n + "-lock", ec) || fs::exists("/tmp/.X11-unix/X" + n, ec)) {
+            failure_ = "display :" + n + " is taken";
+            return;
+        }
+        std::string logName = (fs::temp_directory_path() / "xvfb-XXXXXX").string();
+        const int log = ::mkstemp(logName.data());
+        if (log < 0) {
+            failure_ = "no log file for Xvfb";
+            return;
+        }
         int fds[2];
-        if (::pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> argv{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        if (::pipe(fds) != 0) {
+            ::close(log);
+            ::unlink(logName.c_str());
+            failure_ = "no pipe for Xvfb";
+            return;
+        }
+        // The server writes the display number to this descriptor once it listens.
+        std::vector<std::string> argv{"Xvfb", ":" + n, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                      "1280x800x24", "-nolisten", "tcp"};
         std::vector<char*> a;
         for (auto& s : argv) a.push_back(s.data());
         a.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, log, 1);
+        posix_spawn_file_actions_adddup2(&actions, log, 2);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, log);
         if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, a.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
-        char buffer[32] = {};
-        const ssize_t n = pid_ > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : 0;
+        ::close(log);
+
+        std::string told;
+        while (pid_ > 0 && told.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char buffer[32];
+            const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+            if (got <= 0) break;  // the server ended without a display
+            told.append(buffer, static_cast<std::size_t>(got));
+        }
         ::close(fds[0]);
-        if (n <= 1) return;
-        name_ = ":" + std::string(buffer, static_cast<std::size_t>(n - 1));
-        display_ = XOpenDisplay(name_.c_str());
+        if (told.find('\n') != std::string::npos) {
+            name_ = ":" + told.substr(0, told.find('\n'));
+            // Listening is not yet serving: wait until a client gets in.
+            waitFor([&] { return serverEnded() || (display_ = XOpenDisplay(name_.c_str())) != nullptr; },
+                    std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+        }
+        if (display_ == nullptr) {
+            failure_ = "Xvfb on :" + n + (pid_ > 0 ? " did not accept a client" : " could not be run") + ": " +
+                       readFile(logName).value_or("");
+        } else {
+            failure_.clear();
+        }
+        ::unlink(logName.c_str());
+    }
+    bool serverEnded()
+    {
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+        return pid_ <= 0;
     }
     void stop()
     {
@@ -182,6 +246,7 @@ private:
 
     pid_t pid_ = -1;
     std::string name_;
+    std::string failure_;
     Display* display_ = nullptr;
 };
 
@@ -189,7 +254,7 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start: " << display.failure();
         work = folder.root() / "work";
         fs::create_directories(work / "bin");
         openerLog = work / "opened.txt";

@@ -65,9 +65,12 @@ TEST_F(EndToEnd, BlankTargetLinkGoesToTheOpener)
     const std::string link = server.url("/brochure?id=7");
     page("/blank", "<a id='l' target='_blank' href='" + link +
                        "' style='display:block;width:100vw;height:100vh;font-size:48px'>Brochure</a>"
-                       "<script>document.title='ready';</script>");
+                       "<script>document.title='ready';"
+                       // Two frames after the load the link is laid out and drawn; the page says so.
+                       "addEventListener('load',function(){requestAnimationFrame(function(){"
+                       "requestAnimationFrame(function(){new Image().src='/laid-out';});});});</script>");
     start("/blank");
-    std::this_thread::sleep_for(1500ms);  // the page is laid out
+    ASSERT_TRUE(waitFor([&] { return requested("/laid-out"); })) << stderrText();
     xdotool({"mousemove", "--window", std::to_string(mainWindow), "300", "300", "click", "1"});
     ASSERT_TRUE(waitFor([&] { return fs::exists(openerLog); })) << stderrText();
     ASSERT_TRUE(waitFor([&] { return readFile(openerLog).value_or("") == link + "\n"; }));

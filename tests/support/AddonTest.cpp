@@ -11,11 +11,14 @@
 #include <thread>
 
 #include "ACAP_STAT_Binding.h"
+#include "ProcessServices.hpp"
 
 extern char** environ;
 
 void AddonTest::SetUp()
 {
+    // The running-process test sees no process of the machine unless a test supplies one.
+    ProcessServices::SetProcessFilter([](pid_t) { return false; });
     Rebind();
 }
 
@@ -23,6 +26,7 @@ void AddonTest::TearDown()
 {
     addon.Unload();
     GSFault::Clear();
+    ProcessServices::SetProcessFilter({});
 }
 
 void AddonTest::Reset(const std::string& language)

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace ProcessServices {
 
 // The ids of all running processes, in the order the system lists them.
 PROCESS_API std::vector<pid_t> ListProcessIds();
+
+// For tests: which of the running processes ListProcessIds shows. The filter is asked about
+// each id and lists those it accepts; an empty filter, as at the start, lists them all.
+PROCESS_API void SetProcessFilter(std::function<bool(pid_t)> filter);
+
+// Whether the process is a child of this process (started by it and not yet collected).
+PROCESS_API bool IsChildOfThisProcess(pid_t pid);
 
 // Writes the executable path of a process into buffer (zero-terminated, cut to size - 1
 // bytes). False, with the buffer untouched, when the system does not disclose the path

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "GSRoot.hpp"
@@ -70,15 +73,45 @@ StartResult Spawn(const char* program, bool searchPath, const std::vector<std::s
     return {StartOutcome::Started, pid, 0};
 }
 
+std::mutex filterMutex;
+std::function<bool(pid_t)> processFilter;
+
 }  // namespace
+
+void SetProcessFilter(std::function<bool(pid_t)> filter)
+{
+    std::lock_guard<std::mutex> lock(filterMutex);
+    processFilter = std::move(filter);
+}
+
+bool IsChildOfThisProcess(pid_t pid)
+{
+    // "/proc/PID/stat": pid, the name in parentheses (which may hold anything), state, parent.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return false;
+    char state = 0;
+    int parent = 0;
+    return std::sscanf(stat.c_str() + nameEnd + 1, " %c %d", &state, &parent) == 2 && parent == getpid();
+}
 
 std::vector<pid_t> ListProcessIds()
 {
+    std::function<bool(pid_t)> filter;
+    {
+        std::lock_guard<std::mutex> lock(filterMutex);
+        filter = processFilter;
+    }
     std::vector<pid_t> ids;
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return ids;
     while (const dirent* entry = readdir(proc))
-        if (IsNumber(entry->d_name)) ids.push_back(pid_t(std::strtol(entry->d_name, nullptr, 10)));
+        if (IsNumber(entry->d_name)) {
+            const pid_t id = pid_t(std::strtol(entry->d_name, nullptr, 10));
+            if (!filter || filter(id)) ids.push_back(id);
+        }
     closedir(proc);
     return ids;
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "HostCore.hpp"
+#include "ProcessServices.hpp"
 
 namespace {
 
@@ -12,8 +13,10 @@ void Usage(std::FILE* to)
 {
     std::fprintf(to,
                  "usage: bimhost --addon BUNDLE [--language CODE] [--project FILE | --untitled] [--teamwork]\n"
-                 "               [--without FUNCTION]... [COMMAND ...]\n"
+                 "               [--without FUNCTION]... [--own-processes] [COMMAND ...]\n"
                  "Runs the commands given as arguments, or one per line from standard input.\n"
+                 "--own-processes: the process list shows only the processes this session started\n"
+                 "(so that other programs of the machine do not count as a running portal window).\n"
                  "Commands:\n%s",
                  host::CommandUsage().c_str());
 }
@@ -64,6 +67,8 @@ int main(int argc, char** argv)
             untitled = true;
         } else if (a == "--teamwork") {
             teamwork = true;
+        } else if (a == "--own-processes") {
+            ProcessServices::SetProcessFilter(&ProcessServices::IsChildOfThisProcess);
         } else if (a == "--without") {
             if (!value(&v)) return Die("--without needs a host function name", 2);
             without.push_back(v);
