@@ -16,6 +16,10 @@ inline constexpr long kConnectTimeoutSeconds = 60;
 inline constexpr long kStallBytesPerSecond = 1;
 inline constexpr long kStallSeconds = 60;
 inline constexpr long kMaxRedirects = 20;
+// Download tasks of all sessions share at most this many worker threads.
+inline constexpr std::size_t kMaxDownloadWorkers = 16;
+// The error of a task for which no worker could be started; the system's reason follows.
+inline constexpr std::string_view kNoWorkerMessage = "No worker could be started for the download: ";
 // Size of the receive buffer of a download task (bytes).
 inline constexpr long kReceiveBufferBytes = 512 * 1024;
 // The body is written to the temporary file in blocks of this size.
