@@ -48,6 +48,12 @@ public:
     {
         serve(rawPath, std::vector<std::string>{body}, status, contentType);
     }
+    // A further header field in every answer to the path.
+    void addHeader(const std::string& rawPath, const std::string& name, const std::string& value)
+    {
+        std::lock_guard lock(mutex_);
+        headers_[rawPath].emplace_back(name, value);
+    }
     // Answers to a held path wait until it is released.
     void hold(const std::string& rawPath)
     {
@@ -113,6 +119,7 @@ private:
         const std::string& body = route.bodies[std::min(route.served++, route.bodies.size() - 1)];
         res.status = route.status;
         res.set_content(body, route.contentType.c_str());
+        for (const auto& [name, value] : headers_[raw]) res.set_header(name, value);
     }
 
     httplib::Server server_;
@@ -122,6 +129,7 @@ private:
     std::condition_variable changed_;
     std::map<std::string, Route> routes_;
     std::set<std::string> held_;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> headers_;
     std::vector<std::string> requests_;
 };
 
