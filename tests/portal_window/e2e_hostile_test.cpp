@@ -68,6 +68,19 @@ protected:
             std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
 
+    // Waits for a condition while the program runs; false when it has ended first or the time
+    // ran out.
+    bool waitWhileRunning(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+    {
+        const auto running = [&] {
+            const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+            const auto close = stat.rfind(')');
+            return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+        };
+        waitFor([&] { return done() || !running(); }, timeout);
+        return done();
+    }
+
     fs::path temp;
     std::set<std::string> homeBefore;
 };
@@ -90,8 +103,8 @@ TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
                      "<script>document.getElementById('d').click();</script>");
     start("/hostile");
 
-    ASSERT_TRUE(waitFor([&] { return stderrLinesWith(kRefused) >= 2; }, 60s)) << stderrText();
-    ASSERT_TRUE(waitFor([&] { return fs::exists(folder.path() / "download.txt"); })) << stdoutText();
+    ASSERT_TRUE(waitWhileRunning([&] { return stderrLinesWith(kRefused) >= 2; })) << stderrText();
+    ASSERT_TRUE(waitWhileRunning([&] { return fs::exists(folder.path() / "download.txt"); })) << stdoutText();
     ASSERT_TRUE(server.waitForRequest("/files/blob.bin"));
     closeAndExpectCleanExit();
 
@@ -102,6 +115,111 @@ TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
     EXPECT_EQ(filesNamed({"evil.sh", ".bash_aliases", "bash_aliases", "plain.txt", "attachment", "blob.bin"}),
               std::vector<std::string>{});
+    expectHomeAndTempUnchanged();
+}
+
+std::string framesScript(const std::string& prefix, int count, const std::string& suffix)
+{
+    return "<script>for(var i=0;i<" + std::to_string(count) +
+           ";i++){var f=document.createElement('iframe');f.src='" + prefix + "'+i+'" + suffix +
+           "';document.body.appendChild(f);}</script>";
+}
+
+// A thousand frames, each navigating to an export link: one confirmation opens, every further
+// export is refused with its line while it is open, and after OK only the confirmed export is
+// fetched and stored.
+TEST_F(Hostile, FloodOfExportLinksOpensOneConfirmation)
+{
+    constexpr int kFrames = 1000;
+    for (int i = 0; i < kFrames; ++i) server.serve("/export/file/json/e" + std::to_string(i) + ".json", "export");
+    page("/flood", "<p>Flood</p>" + framesScript("/export/file/json/e", kFrames, ".json"));
+    start("/flood");
+    const ::Window dialog = waitForDialog();
+    ASSERT_NE(dialog, 0u) << stderrText();
+    const std::string whileOpen = "a confirmation is open; export link not downloaded: ";
+    ASSERT_TRUE(waitWhileRunning([&] { return stderrLinesWith(whileOpen) == kFrames - 1; }))
+        << stderrLinesWith(whileOpen) << " lines";
+    EXPECT_EQ(display.windowsOf(pid).size(), 2u);  // the window and one confirmation
+
+    press(dialog, "Return");
+    ASSERT_TRUE(waitWhileRunning([&] { return lines(stdoutText()).size() >= 3 && !fs::is_empty(folder.buildups()); }))
+        << stdoutText();
+    ASSERT_TRUE(waitFor([&] { return display.windowsOf(pid).size() == 1; }));
+    closeAndExpectCleanExit();
+
+    std::vector<std::string> stored;
+    for (const auto& e : fs::directory_iterator(folder.buildups())) stored.push_back(e.path().filename().string());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(readFile(folder.buildups() / stored[0]), "export");
+    std::size_t exportRequests = 0;
+    for (const auto& r : server.requests()) exportRequests += r.rfind("/export/", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(exportRequests, 1u);
+    EXPECT_EQ(stderrLinesWith(whileOpen + server.url("/export/file/json/" + stored[0])), 0u);
+    expectHomeAndTempUnchanged();
+}
+
+// Four hundred marker downloads open at once, as an unprivileged user under a limit of 200
+// processes: every marker is stored, no download fails, and the program lives on.
+TEST_F(Hostile, ManyDownloadsAtOnceUnderAProcessLimit)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as an unprivileged user of its own";
+    constexpr int kMarkers = 400;
+    // The server answers none before all have been started, so that they are all open at once.
+    for (int i = 0; i < kMarkers; ++i) {
+        server.serve("/downloadfile/m" + std::to_string(i) + ".txt", "marker " + std::to_string(i));
+        server.hold("/downloadfile/m" + std::to_string(i) + ".txt");
+    }
+    page("/burst", "<p>Burst</p>" + framesScript("/downloadfile/m", kMarkers, ".txt"));
+    // The unprivileged user owns the test's folders, so that it can write its home, its
+    // temporary folder and the add-on folder.
+    for (const auto& e : fs::recursive_directory_iterator(folder.root()))
+        ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(folder.root().c_str(), 65534, 65534), 0);
+    launcher = {"prlimit", "--nproc=200", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    start("/burst");
+
+    const auto printed = [&](const std::string& line) {
+        const auto out = lines(stdoutText());
+        return std::count(out.begin(), out.end(), line);
+    };
+    ASSERT_TRUE(waitWhileRunning([&] { return printed("download2") == kMarkers; })) << stdoutText() << stderrText();
+    server.releaseAll();
+    const auto storedMarkers = [&] {
+        int n = 0;
+        for (int i = 0; i < kMarkers; ++i) n += fs::exists(folder.path() / ("m" + std::to_string(i) + ".txt")) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitWhileRunning([&] { return storedMarkers() == kMarkers; }))
+        << storedMarkers() << " stored\n" << stderrText();
+    ASSERT_TRUE(waitWhileRunning([&] { return printed("download1") == kMarkers; })) << stdoutText();
+    for (int i = 0; i < kMarkers; ++i)
+        EXPECT_EQ(readFile(folder.path() / ("m" + std::to_string(i) + ".txt")), "marker " + std::to_string(i));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder.path() / "m0.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);  // written by the program as the unprivileged user
+    EXPECT_EQ(stdoutText().find("Download completed with error"), std::string::npos) << stdoutText();
+    EXPECT_TRUE(fs::is_empty(folder.buildups()));
+    EXPECT_EQ(display.windowsOf(pid).size(), 1u);
+    closeAndExpectCleanExit();
+    expectHomeAndTempUnchanged();
+}
+
+// The window is closed while a marker download waits for its server: the program ends at
+// once and leaves no temporary file and nothing in the add-on folder.
+TEST_F(Hostile, ClosingDuringADownloadLeavesNoTemporaryFile)
+{
+    server.hold("/downloadfile/download.txt");
+    page("/slow", "<p>Slow</p><iframe src='/downloadfile/download.txt'></iframe>");
+    const auto addonBefore = folder.entries();
+    start("/slow");
+    ASSERT_TRUE(server.waitForRequest("/downloadfile/download.txt", 30s)) << stderrText();
+    closeAndExpectCleanExit();
+    EXPECT_EQ(folder.entries().count("ARCHICAD 24/Add-Ons/Drovan Kelt/download.txt"), 0u);
+    for (const auto& e : addonBefore) EXPECT_TRUE(folder.entries().count(e)) << e;
+    std::vector<std::string> inAddon;
+    for (const auto& e : fs::directory_iterator(folder.path())) inAddon.push_back(e.path().filename().string());
+    EXPECT_EQ(inAddon, std::vector<std::string>{"buildups"});
+    EXPECT_TRUE(fs::is_empty(folder.buildups()));
     expectHomeAndTempUnchanged();
 }
 
