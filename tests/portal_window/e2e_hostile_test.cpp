@@ -137,9 +137,12 @@ TEST_F(Hostile, FloodOfExportLinksOpensOneConfirmation)
     const ::Window dialog = waitForDialog();
     ASSERT_NE(dialog, 0u) << stderrText();
     const std::string whileOpen = "a confirmation is open; export link not downloaded: ";
-    ASSERT_TRUE(waitWhileRunning([&] { return stderrLinesWith(whileOpen) == kFrames - 1; }))
-        << stderrLinesWith(whileOpen) << " lines";
-    EXPECT_EQ(display.windowsOf(pid).size(), 2u);  // the window and one confirmation
+    // Ends early when a second confirmation shows.
+    ASSERT_TRUE(waitWhileRunning([&] {
+        return stderrLinesWith(whileOpen) == kFrames - 1 || display.windowsOf(pid).size() > 2;
+    }));
+    ASSERT_EQ(display.windowsOf(pid).size(), 2u);  // the window and one confirmation
+    ASSERT_EQ(stderrLinesWith(whileOpen), static_cast<std::size_t>(kFrames - 1));
 
     press(dialog, "Return");
     ASSERT_TRUE(waitWhileRunning([&] { return lines(stdoutText()).size() >= 3 && !fs::is_empty(folder.buildups()); }))
