@@ -183,6 +183,21 @@ inline std::optional<std::string> readFile(const fs::path& path)
     return data;
 }
 
+// The first user id from `from` on that no process on the machine has at the moment: a test
+// that runs a program as an unprivileged user under a process limit shares the count with no
+// other process.
+inline unsigned unusedUserId(unsigned from)
+{
+    std::set<unsigned> used;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const auto status = readFile(e.path() / "status");
+        const auto at = status ? status->find("\nUid:") : std::string::npos;
+        if (at != std::string::npos) used.insert(static_cast<unsigned>(std::stoul(status->substr(at + 5))));
+    }
+    while (used.count(from) != 0) ++from;
+    return from;
+}
+
 inline std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> out;

@@ -173,12 +173,14 @@ TEST_F(Hostile, ManyDownloadsAtOnceUnderAProcessLimit)
         server.hold("/downloadfile/m" + std::to_string(i) + ".txt");
     }
     page("/burst", "<p>Burst</p>" + framesScript("/downloadfile/m", kMarkers, ".txt"));
-    // The unprivileged user owns the test's folders, so that it can write its home, its
-    // temporary folder and the add-on folder.
+    // An unprivileged user of the test's own owns the test's folders, so that it can write its
+    // home, its temporary folder and the add-on folder.
+    const unsigned user = unusedUserId(63000);
     for (const auto& e : fs::recursive_directory_iterator(folder.root()))
-        ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown(folder.root().c_str(), 65534, 65534), 0);
-    launcher = {"prlimit", "--nproc=200", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0);
+    ASSERT_EQ(::chown(folder.root().c_str(), user, user), 0);
+    const std::string id = std::to_string(user);
+    launcher = {"prlimit", "--nproc=200", "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
     start("/burst");
 
     const auto printed = [&](const std::string& line) {
@@ -199,7 +201,7 @@ TEST_F(Hostile, ManyDownloadsAtOnceUnderAProcessLimit)
         EXPECT_EQ(readFile(folder.path() / ("m" + std::to_string(i) + ".txt")), "marker " + std::to_string(i));
     struct stat st {};
     ASSERT_EQ(::stat((folder.path() / "m0.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 65534u);  // written by the program as the unprivileged user
+    EXPECT_EQ(st.st_uid, user);  // written by the program as the unprivileged user
     EXPECT_EQ(stdoutText().find("Download completed with error"), std::string::npos) << stdoutText();
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
     EXPECT_EQ(display.windowsOf(pid).size(), 1u);

@@ -73,21 +73,6 @@ TEST_F(WorkersTest, ManyDownloadsAtOnceShareABoundedNumberOfThreads)
     expectAllMarkersStored();
 }
 
-// A user id that no process on the machine has at the moment.
-uid_t unusedUserId()
-{
-    std::set<uid_t> used;
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const auto status = readFile(e.path() / "status");
-        if (!status) continue;
-        const auto at = status->find("\nUid:");
-        if (at != std::string::npos) used.insert(static_cast<uid_t>(std::stoul(status->substr(at + 5))));
-    }
-    uid_t id = 64000;
-    while (used.count(id) != 0) ++id;
-    return id;
-}
-
 std::optional<int> run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err)
 {
     std::vector<char*> a;
@@ -112,7 +97,7 @@ TEST_F(WorkersTest, DownloadThatCannotBeStartedFailsAlone)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as an unprivileged user of its own";
     server.serve("/downloadfile/first.txt", "first");
-    const uid_t user = unusedUserId();
+    const uid_t user = unusedUserId(64000);
     for (const auto& e : fs::recursive_directory_iterator(folder.root()))
         ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0);
     ASSERT_EQ(::chown(folder.root().c_str(), user, user), 0);
