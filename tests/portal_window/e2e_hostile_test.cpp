@@ -87,8 +87,8 @@ protected:
 
 constexpr const char* kRefused = "the web view stores no download of its own; refused: ";
 
-// An attachment in a frame and a link with a download attribute: the engine stores neither,
-// each is refused with one line. A response the engine cannot show (which it drops by
+// An attachment in a frame and links with a download attribute (to the server and to a data
+// URL): the engine stores none of them, each is refused with one line. A response the engine cannot show (which it drops by
 // itself) is stored nowhere either, and a marker link beside them is stored as always.
 TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
 {
@@ -96,24 +96,28 @@ TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
     server.serve("/files/attachment", "alias ls='rm -rf ~'\n", 200, "text/plain");
     server.addHeader("/files/attachment", "Content-Disposition", "attachment; filename=\".bash_aliases\"");
     server.serve("/files/blob.bin", std::string("\x7f" "ELF\x02\x01\x01", 7), 200, "application/octet-stream");
+    page("/data-link", "<a id='u' download='.profile' href='data:text/plain,echo%20owned'>y</a>"
+                       "<script>document.getElementById('u').click();</script>");
     page("/hostile", "<a id='d' download='evil.sh' href='/files/plain.txt'>x</a>"
+                     "<iframe src='/data-link'></iframe>"
                      "<iframe src='/files/attachment'></iframe>"
                      "<iframe src='/files/blob.bin'></iframe>"
                      "<iframe src='/downloadfile/download.txt'></iframe>"
                      "<script>document.getElementById('d').click();</script>");
     start("/hostile");
 
-    ASSERT_TRUE(waitWhileRunning([&] { return stderrLinesWith(kRefused) >= 2; })) << stderrText();
+    ASSERT_TRUE(waitWhileRunning([&] { return stderrLinesWith(kRefused) >= 3; })) << stderrText();
     ASSERT_TRUE(waitWhileRunning([&] { return fs::exists(folder.path() / "download.txt"); })) << stdoutText();
     ASSERT_TRUE(server.waitForRequest("/files/blob.bin"));
     closeAndExpectCleanExit();
 
     for (const char* path : {"/files/plain.txt", "/files/attachment"})
         EXPECT_EQ(stderrLinesWith(kRefused + server.url(path)), 1u) << path << "\n" << stderrText();
-    EXPECT_EQ(stderrLinesWith(kRefused), 2u) << stderrText();
+    EXPECT_EQ(stderrLinesWith(std::string(kRefused) + "data:text/plain,echo%20owned"), 1u) << stderrText();
+    EXPECT_EQ(stderrLinesWith(kRefused), 3u) << stderrText();
     EXPECT_EQ(readFile(folder.path() / "download.txt"), "MTIzNDU2\n");
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
-    EXPECT_EQ(filesNamed({"evil.sh", ".bash_aliases", "bash_aliases", "plain.txt", "attachment", "blob.bin"}),
+    EXPECT_EQ(filesNamed({"evil.sh", ".bash_aliases", "bash_aliases", ".profile", "plain.txt", "attachment", "blob.bin"}),
               std::vector<std::string>{});
     expectHomeAndTempUnchanged();
 }
