@@ -66,6 +66,9 @@ inline constexpr std::string_view kConfirmQuestion = "";
 inline constexpr std::string_view kConfirmText =
     "Systemvariante erfolgreich gespeichert! Laden Sie die Systemvariante mit einem Klick auf das "
     "Upload-Icon in der Buttonleiste des Drovan Kelt BIM-Plugins im CAD-System in ihr Projekt.";
+// The line on standard error, after the program's name, for an export link that comes while a
+// confirmation is open; the link follows.
+inline constexpr std::string_view kExportWhileConfirming = ": a confirmation is open; export link not downloaded: ";
 inline constexpr std::string_view kOK = "OK";
 inline constexpr std::string_view kCancel = "Cancel";
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "Config.h"
+#include "Console.h"
 #include "Downloader.h"
 #include "VistapaneController.h"
 #include "platform/Alert.h"
@@ -35,9 +36,21 @@ void VistapaneController::decidePolicyForNavigationAction(platform::WebView&,
         return;
     }
     decisionHandler(platform::NavigationActionPolicy::cancel);
-    if (kind->confirmFirst &&
-        !dialogOKCancel(std::string(cfg::kConfirmQuestion), std::string(cfg::kConfirmText)))
-        return;
+    if (kind->confirmFirst) {
+        // The alert runs a nested main loop, in which the web view asks about further links. One
+        // confirmation at a time: an export link that comes while it is open is not followed and
+        // not downloaded, and is not asked about later either.
+        static bool confirmationOpen = false;
+        if (confirmationOpen) {
+            console::printErrorLine(std::string(cfg::kProgramName) + std::string(cfg::kExportWhileConfirming) +
+                                    url->absoluteString());
+            return;
+        }
+        confirmationOpen = true;
+        const bool confirmed = dialogOKCancel(std::string(cfg::kConfirmQuestion), std::string(cfg::kConfirmText));
+        confirmationOpen = false;
+        if (!confirmed) return;
+    }
 
     downloadType = std::string(kind->downloadType);
     auto downloader = std::make_shared<Downloader>(std::make_shared<platform::StringObject>(url->absoluteString()));

@@ -291,10 +291,11 @@ protected:
 
     void start(const std::string& pagePath, bool withArgument2 = true)
     {
-        std::vector<std::string> argv{"Vistapane", server.url(pagePath)};
+        std::vector<std::string> argv = launcher;
+        argv.insert(argv.end(), {launcher.empty() ? "Vistapane" : VISTAPANE_BINARY, server.url(pagePath)});
         if (withArgument2) argv.push_back(folder.urlPath());
         const char* path = std::getenv("PATH");
-        const auto env = environmentWith({
+        auto extra = std::vector<std::string>{
             "DISPLAY=" + display.name(),
             "PATH=" + (work / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
             "HOME=" + work.string(),
@@ -307,8 +308,11 @@ protected:
             // the program's own code is leak-checked by the unit tests, so the GUI process
             // runs without leak detection.
             "ASAN_OPTIONS=" + asanOptionsWithoutLeakCheck(),
-        });
-        pid = spawn(argv, env, VISTAPANE_BINARY, (work / "stdout.txt").string(), (work / "stderr.txt").string());
+        };
+        extra.insert(extra.end(), extraEnvironment.begin(), extraEnvironment.end());
+        const auto env = environmentWith(extra);
+        pid = spawn(argv, env, launcher.empty() ? VISTAPANE_BINARY : launcher.front(), (work / "stdout.txt").string(),
+                    (work / "stderr.txt").string());
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(waitFor([&] { return !display.windowsOf(pid).empty(); })) << stderrText();
         mainWindow = display.windowsOf(pid).front();
@@ -361,6 +365,11 @@ protected:
             if (r == rawPath) return true;
         return false;
     }
+
+    // A command that start() puts in front of the program (which it then runs by its path),
+    // and further environment entries for it.
+    std::vector<std::string> launcher;
+    std::vector<std::string> extraEnvironment;
 
     VirtualDisplay display;
     PortalServer server;

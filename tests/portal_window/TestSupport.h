@@ -48,6 +48,12 @@ public:
     {
         serve(rawPath, std::vector<std::string>{body}, status, contentType);
     }
+    // A further header field in every answer to the path.
+    void addHeader(const std::string& rawPath, const std::string& name, const std::string& value)
+    {
+        std::lock_guard lock(mutex_);
+        headers_[rawPath].emplace_back(name, value);
+    }
     // Answers to a held path wait until it is released.
     void hold(const std::string& rawPath)
     {
@@ -113,6 +119,7 @@ private:
         const std::string& body = route.bodies[std::min(route.served++, route.bodies.size() - 1)];
         res.status = route.status;
         res.set_content(body, route.contentType.c_str());
+        for (const auto& [name, value] : headers_[raw]) res.set_header(name, value);
     }
 
     httplib::Server server_;
@@ -122,6 +129,7 @@ private:
     std::condition_variable changed_;
     std::map<std::string, Route> routes_;
     std::set<std::string> held_;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> headers_;
     std::vector<std::string> requests_;
 };
 
@@ -173,6 +181,21 @@ inline std::optional<std::string> readFile(const fs::path& path)
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
     std::fclose(f);
     return data;
+}
+
+// The first user id from `from` on that no process on the machine has at the moment: a test
+// that runs a program as an unprivileged user under a process limit shares the count with no
+// other process.
+inline unsigned unusedUserId(unsigned from)
+{
+    std::set<unsigned> used;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const auto status = readFile(e.path() / "status");
+        const auto at = status ? status->find("\nUid:") : std::string::npos;
+        if (at != std::string::npos) used.insert(static_cast<unsigned>(std::stoul(status->substr(at + 5))));
+    }
+    while (used.count(from) != 0) ++from;
+    return from;
 }
 
 inline std::vector<std::string> lines(const std::string& text)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Downloader.h"
 #include "TestSupport.h"
 #include "VistapaneController.h"
@@ -155,6 +157,74 @@ TEST_F(PolicyTest, MarkerInterceptedDuringAnExportKeepsBothKinds)
     EXPECT_EQ(readFile(folder.buildups() / "slow.json"), "export");
     EXPECT_EQ(readFile(folder.path() / "calc.txt"), "calc");
     EXPECT_EQ(downloadType, "calculations");
+}
+
+struct NestedCase {
+    const char* name;
+    const char* target;   // decided while the confirmation of an export is open
+    const char* stored;   // relative to the add-on folder; "" for nothing
+    bool refusedLine;     // one line on standard error names the link
+    std::size_t fetches;  // requests of the link's path in all
+    friend void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WhileConfirming : public PolicyTest, public testing::WithParamInterface<NestedCase> {};
+
+// The web view asks about further links while the confirmation runs its nested loop: a
+// further export is cancelled without a second confirmation and never fetched; a marker is
+// downloaded as always. The confirmed export is stored.
+TEST_P(WhileConfirming, OneConfirmationAtATime)
+{
+    const NestedCase& c = GetParam();
+    server.serve(c.target, "nested");
+    server.serve("/export/file/json/first.json", "first");
+    scripted::PolicyOutcome nested;
+    scripted::setAlertHandler([&](const platform::Alert&) {
+        if (scripted::shownAlerts().size() == 1) nested = decide(c.target);
+        return ModalResponse::firstButton;
+    });
+    testing::internal::CaptureStderr();
+    const auto outcome = decide("/export/file/json/first.json");
+    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+    const auto err = lines(testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(outcome.policy, NavigationActionPolicy::cancel);
+    EXPECT_EQ(nested.answersAtReturn, 1u);
+    EXPECT_EQ(nested.policy, NavigationActionPolicy::cancel);
+    EXPECT_EQ(scripted::shownAlerts().size(), 1u);
+    EXPECT_EQ(readFile(folder.buildups() / "first.json"), "first");
+    if (*c.stored != '\0') {
+        EXPECT_EQ(readFile(folder.path() / c.stored), "nested");
+    }
+    const auto requests = server.requests();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(requests.begin(), requests.end(), c.target)), c.fetches);
+    ASSERT_EQ(err.size(), c.refusedLine ? 1u : 0u);
+    if (c.refusedLine) {
+        EXPECT_NE(err[0].find(server.url(c.target)), std::string::npos) << err[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, WhileConfirming,
+    testing::Values(NestedCase{"FurtherExport", "/export/file/json/second.json", "", true, 0},
+                    NestedCase{"SameExportAgain", "/export/file/json/first.json", "", true, 1},
+                    NestedCase{"DownloadMarker", "/downloadfile/download.txt", "download.txt", false, 1},
+                    NestedCase{"CalculationMarker", "/calcfile/calc.txt", "calc.txt", false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Once a confirmation has closed, by either button, the next export is asked about again.
+TEST_F(PolicyTest, NextExportIsAskedAgainAfterTheConfirmationCloses)
+{
+    server.serve("/export/file/json/a.json", "a");
+    server.serve("/export/file/json/b.json", "b");
+    answerAlerts(ModalResponse::secondButton);
+    decide("/export/file/json/a.json");
+    answerAlerts(ModalResponse::firstButton);
+    decide("/export/file/json/b.json");
+    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+    EXPECT_EQ(scripted::shownAlerts().size(), 2u);
+    EXPECT_FALSE(fs::exists(folder.buildups() / "a.json"));
+    EXPECT_EQ(readFile(folder.buildups() / "b.json"), "b");
 }
 
 TEST_F(PolicyTest, FirstPageLoadIsDecidedLikeAnyNavigation)

@@ -16,6 +16,10 @@ inline constexpr long kConnectTimeoutSeconds = 60;
 inline constexpr long kStallBytesPerSecond = 1;
 inline constexpr long kStallSeconds = 60;
 inline constexpr long kMaxRedirects = 20;
+// Download tasks of all sessions share at most this many worker threads.
+inline constexpr std::size_t kMaxDownloadWorkers = 16;
+// The error of a task for which no worker could be started; the system's reason follows.
+inline constexpr std::string_view kNoWorkerMessage = "No worker could be started for the download: ";
 // Size of the receive buffer of a download task (bytes).
 inline constexpr long kReceiveBufferBytes = 512 * 1024;
 // The body is written to the temporary file in blocks of this size.
@@ -35,6 +39,10 @@ inline constexpr std::string_view kAtomicWritePrefix = ".vistapane-write-";
 // argument. Only web URLs are handed over; anything else is refused.
 inline constexpr std::string_view kDesktopOpener = "xdg-open";
 inline constexpr std::array<std::string_view, 2> kBrowserSchemes = {"http", "https"};
+
+// The line on standard error, after the program's name, when the web view refuses a download
+// of its own; the URL follows.
+inline constexpr std::string_view kDownloadRefused = ": the web view stores no download of its own; refused: ";
 
 // The message when the program finds no display to show its windows on.
 inline constexpr std::string_view kNoDisplayMessage = "cannot open the display";

@@ -1,6 +1,7 @@
 #pragma once
-// URL sessions with download tasks. Each session has a serial worker of its own; a task's
-// callbacks run there, one after the other, never on the main thread.
+// URL sessions with download tasks. The tasks of all sessions run on a bounded number of
+// workers shared by the whole process; the tasks of one session run one after the other, and
+// their callbacks run on the worker, never on the main thread.
 
 #include <chrono>
 #include <condition_variable>
@@ -44,7 +45,8 @@ public:
 class URLSessionTask : public Object {
 public:
     const URL& originalURL() const { return url_; }
-    // Queues the transfer on its session's worker.
+    // Queues the transfer on its session. When no worker can be started for it, the task ends
+    // at once, on the calling thread, with its completed-with-error callback.
     void resume();
 
 protected:
@@ -62,10 +64,15 @@ public:
     URLSessionDownloadTask(std::weak_ptr<URLSession> session, URL url) : URLSessionTask(std::move(session), std::move(url)) {}
 };
 
+// What a worker calls on a session.
+struct URLSessionWorker {
+    static bool runNext(URLSession& session);
+};
+
 class URLSession : public Object {
 public:
     // The session holds its delegate. Delegate queue: none is supported, so the callbacks run
-    // on the session's own serial worker.
+    // on a shared worker, serially for the session.
     static std::shared_ptr<URLSession> create(std::shared_ptr<URLSessionConfiguration> configuration,
                                               std::shared_ptr<URLSessionDownloadDelegate> delegate);
 
@@ -81,15 +88,17 @@ public:
 
 private:
     friend class URLSessionTask;
+    friend struct URLSessionWorker;
     void enqueue(std::shared_ptr<URLSessionDownloadTask> task);
-    void drain();
+    // Runs the first waiting task; whether more wait.
+    bool runNext();
     void run(URLSessionDownloadTask& task);
 
     std::shared_ptr<URLSessionConfiguration> configuration_;
     std::shared_ptr<URLSessionDownloadDelegate> delegate_;
     std::mutex mutex_;
     std::deque<std::shared_ptr<URLSessionDownloadTask>> queue_;
-    bool workerRunning_ = false;
+    bool scheduled_ = false;  // in the workers' line or taken by a worker
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "platform/LayerConfig.h"
 #include "platform/URL.h"
+#include "TempFiles.h"
 
 namespace platform {
 namespace {
@@ -57,13 +58,15 @@ int openAuxiliary(const std::string& folder, std::string& auxPath)
 {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auxPath = folder + "/" + std::string(config::kAtomicWritePrefix) + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++) + "-" + std::to_string(random());
-        const int fd = ::open(auxPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+    return tempfiles::create(auxPath, [&](std::string& name) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = folder + "/" + std::string(config::kAtomicWritePrefix) + std::to_string(::getpid()) + "-" +
+                   std::to_string(counter++) + "-" + std::to_string(random());
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST) return fd;
+        }
+        return -1;
+    });
 }
 
 }  // namespace
@@ -141,9 +144,11 @@ bool Data::writeToURL(const URL& fileURL, bool atomically) const
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes_.get(), size_);
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(aux.c_str(), path->c_str()) == 0;
-    if (!ok) ::unlink(aux.c_str());
-    return ok;
+    if (!ok) {
+        tempfiles::remove(aux);
+        return false;
+    }
+    return tempfiles::renameTo(aux, *path);
 }
 
 }  // namespace platform

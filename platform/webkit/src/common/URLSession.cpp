@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/LayerConfig.h"
+#include "TempFiles.h"
 
 namespace platform {
 namespace {
@@ -84,11 +86,14 @@ bool makeTempFile(TempFile& file)
     std::error_code ec;
     std::string folder = std::filesystem::temp_directory_path(ec).string();
     if (ec) folder = "/tmp";
-    std::string pattern = folder + "/" + std::string(config::kDownloadTempPrefix) + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    file.fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    file.path = buffer.data();
+    file.fd = tempfiles::create(file.path, [&](std::string& path) {
+        std::string pattern = folder + "/" + std::string(config::kDownloadTempPrefix) + "XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+        path = buffer.data();
+        return fd;
+    });
     return file.fd >= 0;
 }
 
@@ -124,38 +129,119 @@ void URLSessionTask::resume()
     if (auto session = session_.lock()) session->enqueue(sharedAs<URLSessionDownloadTask>());
 }
 
+namespace {
+
+// Workers shared by every session: at most config::kMaxDownloadWorkers threads, started when
+// sessions wait and no worker is free. A session waits in line while it has tasks; a worker
+// takes it, runs its first task and puts it back in line when more wait, so the tasks of one
+// session run one after another and never two at once.
+class Workers {
+public:
+    // Puts a session in line. The reason when no worker runs and none could be started.
+    std::optional<std::string> schedule(std::shared_ptr<URLSession> session)
+    {
+        std::lock_guard lock(mutex_);
+        line_.push_back(std::move(session));
+        if (line_.size() > idle_ && count_ < config::kMaxDownloadWorkers) {
+            try {
+                std::thread([this] { work(); }).detach();
+                ++count_;
+            } catch (const std::system_error& e) {
+                // The workers that run take the session later; with none, nothing would.
+                if (count_ == 0) {
+                    line_.pop_back();
+                    return std::string(e.what());
+                }
+            }
+        }
+        wake_.notify_one();
+        return std::nullopt;
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [this] { return !line_.empty(); });
+            --idle_;
+            std::shared_ptr<URLSession> session = std::move(line_.front());
+            line_.pop_front();
+            lock.unlock();
+            const bool more = URLSessionWorker::runNext(*session);
+            lock.lock();
+            if (more) line_.push_back(std::move(session));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<URLSession>> line_;
+    std::size_t count_ = 0;
+    std::size_t idle_ = 0;
+};
+
+Workers& workers()
+{
+    static auto* w = new Workers;  // its threads run while the process exits
+    return *w;
+}
+
+void taskEnded()
+{
+    std::lock_guard lock(openTasks().mutex);
+    --openTasks().count;
+    openTasks().changed.notify_all();
+}
+
+}  // namespace
+
+bool URLSessionWorker::runNext(URLSession& session) { return session.runNext(); }
+
 void URLSession::enqueue(std::shared_ptr<URLSessionDownloadTask> task)
 {
     {
         std::lock_guard lock(openTasks().mutex);
         ++openTasks().count;
     }
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
-    if (workerRunning_) return;
-    workerRunning_ = true;
-    // The worker holds the session while it runs; it ends when the queue is empty.
-    std::thread([self = sharedAs<URLSession>()] { self->drain(); }).detach();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(task));
+        if (scheduled_) return;
+        scheduled_ = true;
+    }
+    const auto problem = workers().schedule(sharedAs<URLSession>());
+    if (!problem) return;
+    // No worker can take the session: its tasks end here, each with its error, and the
+    // downloads of other sessions go on.
+    std::deque<std::shared_ptr<URLSessionDownloadTask>> failed;
+    {
+        std::lock_guard lock(mutex_);
+        failed.swap(queue_);
+        scheduled_ = false;
+    }
+    for (const auto& t : failed) {
+        delegate_->urlSessionTaskDidCompleteWithError(
+            *this, *t, Error{"thread", 0, std::string(config::kNoWorkerMessage) + *problem});
+        taskEnded();
+    }
 }
 
-void URLSession::drain()
+bool URLSession::runNext()
 {
-    for (;;) {
-        std::shared_ptr<URLSessionDownloadTask> task;
-        {
-            std::lock_guard lock(mutex_);
-            if (queue_.empty()) {
-                workerRunning_ = false;
-                return;
-            }
-            task = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        run(*task);
-        std::lock_guard lock(openTasks().mutex);
-        --openTasks().count;
-        openTasks().changed.notify_all();
+    std::shared_ptr<URLSessionDownloadTask> task;
+    {
+        std::lock_guard lock(mutex_);
+        task = std::move(queue_.front());
+        queue_.pop_front();
     }
+    run(*task);
+    taskEnded();
+    std::lock_guard lock(mutex_);
+    if (!queue_.empty()) return true;
+    scheduled_ = false;
+    return false;
 }
 
 // One download: a plain GET into a temporary file, then the two callbacks.
@@ -203,7 +289,7 @@ void URLSession::run(URLSessionDownloadTask& task)
     } else {
         delegate_->urlSessionDidFinishDownloadingTo(*this, task, URL::fileURLWithPath(file.path));
     }
-    ::unlink(file.path.c_str());
+    tempfiles::remove(file.path);
     delegate_->urlSessionTaskDidCompleteWithError(*this, task, error);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/Application.h"
 #include "platform/LayerConfig.h"
@@ -149,6 +150,31 @@ NavigationAction makeAction(WebKitNavigationAction* action, std::optional<FrameI
                             webkit_navigation_action_is_user_gesture(action) != FALSE);
 }
 
+// The web view never stores a download of its own: every download the engine starts (an
+// attachment, a response it cannot show, a link with a download attribute) is cancelled
+// before it has a destination, with one line on standard error. Files reach disk only
+// through the program's own downloads.
+void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer)
+{
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    const auto program = ProcessInfo::processInfo().argument(0);
+    const std::string line = program.value_or("") + std::string(config::kDownloadRefused) +
+                             (uri != nullptr ? uri : std::string(config::kNoneText)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    webkit_download_cancel(download);
+}
+
+void refuseEngineDownloads(WebKitWebView* webView)
+{
+    static bool connected = false;  // one network session serves every web view
+    if (connected) return;
+    connected = true;
+    g_signal_connect(webkit_web_view_get_network_session(webView), "download-started", G_CALLBACK(onDownloadStarted),
+                     nullptr);
+}
+
 // One handler per WebKit signal; each hands over to the navigation or UI delegate.
 class GtkWebView : public WebView, public NativeWidget {
 public:
@@ -161,6 +187,7 @@ public:
         g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
         g_signal_connect(webView_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
         g_signal_connect(webView_, "create", G_CALLBACK(onCreate), this);
+        refuseEngineDownloads(WEBKIT_WEB_VIEW(webView_));
     }
     ~GtkWebView() override
     {
