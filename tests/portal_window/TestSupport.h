@@ -3,9 +3,16 @@
 // temporary add-on folder whose path holds blanks like the real one.
 
 #include <httplib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <clocale>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <locale>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -187,5 +196,87 @@ inline std::vector<std::string> lines(const std::string& text)
     }
     return out;
 }
+
+// The Turkish locale, in which "I" lower-cases to a letter that is no ASCII "i", compiled by
+// localedef into a temporary folder of the test's own: LOCPATH names that folder. Not ok where
+// the machine has no locale sources to compile it from.
+class TurkishLocale {
+public:
+    static constexpr const char* kName = "tr_TR.UTF-8";
+
+    TurkishLocale()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vistapane-locale-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        folder_ = pattern;
+        const std::string output = (folder_ / kName).string();
+        const char* argv[] = {"localedef", "-i", "tr_TR", "-f", "UTF-8", output.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        if (posix_spawnp(&pid, "localedef", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
+            ::waitpid(pid, nullptr, 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // localedef may end with a warning status and still have made the locale.
+        ok_ = fs::exists(folder_ / kName / "LC_CTYPE");
+    }
+    ~TurkishLocale()
+    {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    TurkishLocale(const TurkishLocale&) = delete;
+    TurkishLocale& operator=(const TurkishLocale&) = delete;
+
+    bool ok() const { return ok_; }
+    const fs::path& folder() const { return folder_; }
+
+private:
+    fs::path folder_;
+    bool ok_ = false;
+};
+
+// While it lives, this process runs under the locale, in C and in C++ alike, with LOCPATH and
+// LANG set for the programs it starts.
+class InLocale {
+public:
+    explicit InLocale(const TurkishLocale& locale)
+    {
+        for (const char* name : kVariables) {
+            const char* value = std::getenv(name);
+            previousEnvironment_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("LOCPATH", locale.folder().c_str(), 1);
+        ::setenv("LANG", TurkishLocale::kName, 1);
+        ::setenv("LC_ALL", TurkishLocale::kName, 1);
+        const char* previous = std::setlocale(LC_ALL, nullptr);
+        previous_ = previous != nullptr ? previous : "C";
+        ok_ = std::setlocale(LC_ALL, TurkishLocale::kName) != nullptr;
+        if (ok_) std::locale::global(std::locale(TurkishLocale::kName));
+    }
+    ~InLocale()
+    {
+        std::locale::global(std::locale::classic());
+        std::setlocale(LC_ALL, previous_.c_str());
+        for (const auto& [name, value] : previousEnvironment_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    InLocale(const InLocale&) = delete;
+    InLocale& operator=(const InLocale&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    static constexpr const char* kVariables[] = {"LOCPATH", "LANG", "LC_ALL"};
+    std::string previous_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> previousEnvironment_;
+    bool ok_ = false;
+};
 
 }  // namespace testsupport

@@ -126,24 +126,35 @@ std::optional<Data> Data::contentsOfURL(const URL& fileURL)
     return data;
 }
 
-bool Data::writeToURL(const URL& fileURL, bool atomically) const
+bool Data::writeToURL(const URL& fileURL, bool atomically, std::error_code* error) const
 {
+    // errno of the step that failed, kept before any clean-up can change it.
+    auto failed = [error](int number) {
+        if (error != nullptr) *error = std::error_code(number, std::generic_category());
+        return false;
+    };
     const auto path = filePath(fileURL);
-    if (!path) return false;
+    if (!path) return failed(EINVAL);
     if (!atomically) {
         const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        const bool ok = writeAll(fd, bytes_.get(), size_);
-        return ::close(fd) == 0 && ok;
+        if (fd < 0) return failed(errno);
+        if (!writeAll(fd, bytes_.get(), size_)) {
+            const int number = errno;
+            ::close(fd);
+            return failed(number);
+        }
+        return ::close(fd) == 0 || failed(errno);
     }
     std::string aux;
     const int fd = openAuxiliary(folderOf(*path), aux);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes_.get(), size_);
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(aux.c_str(), path->c_str()) == 0;
-    if (!ok) ::unlink(aux.c_str());
-    return ok;
+    if (fd < 0) return failed(errno);
+    int number = 0;
+    if (!writeAll(fd, bytes_.get(), size_)) number = errno;
+    if (::close(fd) != 0 && number == 0) number = errno;
+    if (number == 0 && ::rename(aux.c_str(), path->c_str()) != 0) number = errno;
+    if (number == 0) return true;
+    ::unlink(aux.c_str());
+    return failed(number);
 }
 
 }  // namespace platform
