@@ -204,9 +204,9 @@ class TurkishLocale {
 public:
     static constexpr const char* kName = "tr_TR.UTF-8";
 
-    TurkishLocale()
+    explicit TurkishLocale(const fs::path& parent = fs::temp_directory_path())
     {
-        std::string pattern = (fs::temp_directory_path() / "vistapane-locale-XXXXXX").string();
+        std::string pattern = (parent / "vistapane-locale-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) return;
         folder_ = pattern;
         const std::string output = (folder_ / kName).string();
