@@ -117,7 +117,8 @@ protected:
 TEST_F(Links, MarkerLinksWithCharactersTheEngineLeavesAsTheyAreAreStored)
 {
     server.serve("/downloadfile/a|b.txt", "MTIzNDU2\n", 200, "text/plain");
-    page("/markers", "<p>Markers</p>" + navigateScript({"/downloadfile/a|b.txt", "/calcfile/calc.txt?u={1}|^`"}));
+    page("/markers",
+         "<p>Markers</p>" + navigateScript({"/downloadfile/a|b.txt", "/calcfile/calc.txt?u={1}|^`&p=100%"}));
     server.serve("/calcfile/calc.txt", "NzY1NDM=\n", 200, "text/plain");
     start("/markers");
     ASSERT_TRUE(waitFor([&] {
