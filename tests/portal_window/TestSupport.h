@@ -231,26 +231,50 @@ public:
     TurkishLocale& operator=(const TurkishLocale&) = delete;
 
     bool ok() const { return ok_; }
-    const fs::path& folder() const { return folder_; }
+    // What a program needs in its environment to run under this locale.
+    std::vector<std::pair<std::string, std::string>> environment() const
+    {
+        return {{"LOCPATH", folder_.string()}, {"LANG", kName}, {"LC_ALL", kName}};
+    }
 
 private:
     fs::path folder_;
     bool ok_ = false;
 };
 
-// While it lives, this process runs under the locale, in C and in C++ alike, with LOCPATH and
-// LANG set for the programs it starts.
+// Environment variables set while it lives, and afterwards as they were before.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            previous_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : previous_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> previous_;
+};
+
+// While it lives, this process runs under the locale, in C and in C++ alike, and the programs
+// it starts find it through their environment.
 class InLocale {
 public:
-    explicit InLocale(const TurkishLocale& locale)
+    explicit InLocale(const TurkishLocale& locale) : environment_(locale.environment())
     {
-        for (const char* name : kVariables) {
-            const char* value = std::getenv(name);
-            previousEnvironment_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("LOCPATH", locale.folder().c_str(), 1);
-        ::setenv("LANG", TurkishLocale::kName, 1);
-        ::setenv("LC_ALL", TurkishLocale::kName, 1);
         const char* previous = std::setlocale(LC_ALL, nullptr);
         previous_ = previous != nullptr ? previous : "C";
         ok_ = std::setlocale(LC_ALL, TurkishLocale::kName) != nullptr;
@@ -260,12 +284,6 @@ public:
     {
         std::locale::global(std::locale::classic());
         std::setlocale(LC_ALL, previous_.c_str());
-        for (const auto& [name, value] : previousEnvironment_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
     }
     InLocale(const InLocale&) = delete;
     InLocale& operator=(const InLocale&) = delete;
@@ -273,9 +291,8 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    static constexpr const char* kVariables[] = {"LOCPATH", "LANG", "LC_ALL"};
+    ScopedEnvironment environment_;
     std::string previous_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> previousEnvironment_;
     bool ok_ = false;
 };
 

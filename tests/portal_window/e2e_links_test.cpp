@@ -18,21 +18,12 @@ namespace {
 // configuration folders below it) and as its temporary folder.
 class OwnFolders {
 public:
-    explicit OwnFolders(const fs::path& home) : home_(home), temp_(home / "tmp")
+    // The program inherits this process's environment: its temporary folder is ours.
+    explicit OwnFolders(const fs::path& home)
+        : home_(home), temp_(home / "tmp"), environment_({{"TMPDIR", temp_.string()}})
     {
         fs::create_directories(temp_);
-        const char* given = std::getenv("TMPDIR");
-        if (given != nullptr) previousTemp_ = given;
-        // The program inherits this process's environment: its temporary folder is ours.
-        ::setenv("TMPDIR", temp_.c_str(), 1);
         before_ = homeEntries();
-    }
-    ~OwnFolders()
-    {
-        if (previousTemp_)
-            ::setenv("TMPDIR", previousTemp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
     }
     OwnFolders(const OwnFolders&) = delete;
     OwnFolders& operator=(const OwnFolders&) = delete;
@@ -70,7 +61,7 @@ public:
 
 private:
     fs::path home_, temp_;
-    std::optional<std::string> previousTemp_;
+    ScopedEnvironment environment_;
     std::set<std::string> before_;
 };
 
@@ -182,8 +173,7 @@ TEST_F(Links, UpperCaseLinksAreInterceptedUnderATurkishLocale)
 {
     TurkishLocale turkish(folder.root());  // outside the home, the temporary and the add-on folder
     if (!turkish.ok()) GTEST_SKIP() << "no Turkish locale can be made here (localedef and the locale sources)";
-    InLocale in(turkish);  // the program inherits LANG, LC_ALL and LOCPATH
-    ASSERT_TRUE(in.ok());
+    ScopedEnvironment locale(turkish.environment());  // the program inherits it
     server.serve("/DOWNLOADFILE/download.txt", "MTIzNDU2\n", 200, "text/plain");
     server.serve("/CALCFILE/calc.txt", "NzY1NDM=\n", 200, "text/plain");
     page("/markers", "<p>Markers</p>" + navigateScript({"/DOWNLOADFILE/download.txt", "/CALCFILE/calc.txt"}));

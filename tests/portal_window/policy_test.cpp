@@ -17,6 +17,11 @@ namespace scripted = platform::scripted;
 using platform::ModalResponse;
 using platform::NavigationActionPolicy;
 
+// glibc keeps every locale it has loaded, and with it the folder list that LOCPATH gave, until
+// the process ends.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace {
 
 class PolicyTest : public testing::Test {
