@@ -142,10 +142,11 @@ TEST_F(Links, ExportLinkWithAPipeInItsQueryIsConfirmedThenStored)
     own->expectUnchanged();
 }
 
-TEST_F(Links, NewWindowLinkWithPipeAndCaretReachesTheOpener)
+class NewWindowLinks : public Links, public testing::WithParamInterface<const char*> {};
+
+TEST_P(NewWindowLinks, ReachTheOpenerAsTheyAre)
 {
-    // As the engine hands it over: "|" kept in the path, "^", "{", "}", "|" and "`" in the query.
-    const std::string link = server.url("/leaflet/a|b?c=^{1}|`");
+    const std::string link = server.url(GetParam());
     page("/blank", "<a id='l' target='_blank' href='" + link +
                        "' style='display:block;width:100vw;height:100vh;font-size:48px'>Leaflet</a>"
                        "<script>window.onload=function(){fetch('/laid-out');};</script>");
@@ -161,11 +162,19 @@ TEST_F(Links, NewWindowLinkWithPipeAndCaretReachesTheOpener)
     ASSERT_TRUE(waitFor([&] { return !lines(readFile(openerLog).value_or("")).empty(); }));
     for (const auto& opened : lines(readFile(openerLog).value_or(""))) EXPECT_EQ(opened, link);
     EXPECT_EQ(display.windowsOf(pid).size(), 1u);  // no second window
-    EXPECT_EQ(requestsOf("/leaflet/a|b"), 0u);     // the portal window did not follow it
+    const std::string path = std::string(GetParam()).substr(0, std::string(GetParam()).find('?'));
+    EXPECT_EQ(requestsOf(path), 0u);  // the portal window did not follow it
     closeAndExpectCleanExit();
     expectAddonFolderGained({});
     own->expectUnchanged();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, NewWindowLinks,
+    testing::Values("/brochure?id=7",
+                    // As the engine hands it over: "|" kept in the path, "^", "{", "}", "|" and "`"
+                    // in the query.
+                    "/leaflet/a|b?c=^{1}|`"));
 
 // The toolkit sets the locale from the environment; the link patterns still match in every
 // ASCII letter case.
