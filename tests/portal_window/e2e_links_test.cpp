@@ -108,21 +108,26 @@ protected:
 TEST_F(Links, MarkerLinksWithCharactersTheEngineLeavesAsTheyAreAreStored)
 {
     server.serve("/downloadfile/a|b.txt", "MTIzNDU2\n", 200, "text/plain");
-    page("/markers",
-         "<p>Markers</p>" + navigateScript({"/downloadfile/a|b.txt", "/calcfile/calc.txt?u={1}|^`&p=100%"}));
     server.serve("/calcfile/calc.txt", "NzY1NDM=\n", 200, "text/plain");
+    // The name is the last component of the whole decoded path: "download.txt", in the folder.
+    server.serve("/downloadfile/..%2Fdownload.txt", "OTg3NjU=\n", 200, "text/plain");
+    page("/markers", "<p>Markers</p>" + navigateScript({"/downloadfile/a|b.txt", "/calcfile/calc.txt?u={1}|^`&p=100%",
+                                                        "/downloadfile/..%2Fdownload.txt"}));
     start("/markers");
     ASSERT_TRUE(waitFor([&] {
-        return readFile(folder.path() / "a|b.txt") == "MTIzNDU2\n" && readFile(folder.path() / "calc.txt") == "NzY1NDM=\n";
+        return readFile(folder.path() / "a|b.txt") == "MTIzNDU2\n" &&
+               readFile(folder.path() / "calc.txt") == "NzY1NDM=\n" &&
+               readFile(folder.path() / "download.txt") == "OTg3NjU=\n";
     })) << stdoutText() << stderrText();
     // Fetched once each, by the downloader: the web view did not follow them.
     EXPECT_EQ(requestsOf("/downloadfile/a|b.txt"), 1u);
     EXPECT_EQ(requestsOf("/calcfile/calc.txt"), 1u);
+    EXPECT_EQ(requestsOf("/downloadfile/..%2Fdownload.txt"), 1u);
     EXPECT_EQ(display.windowsOf(pid).size(), 1u);  // no dialog
     EXPECT_NE(stdoutText().find("download1\nfile://" + folder.urlPath() + "/a%7Cb.txt\n"), std::string::npos)
         << stdoutText();
     closeAndExpectCleanExit();
-    expectAddonFolderGained({"a|b.txt", "calc.txt"});
+    expectAddonFolderGained({"a|b.txt", "calc.txt", "download.txt"});
     own->expectUnchanged();
 }
 
