@@ -21,7 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjsoncpp-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libgtk-4-dev libwebkitgtk-6.0-dev
-  xvfb xauth xdotool imagemagick curl
+  xvfb xauth xdotool imagemagick curl locales
   clang libclang-rt-14-dev
 )
 

@@ -26,7 +26,8 @@ std::optional<platform::URL> folderURLForKind(const std::string& kind)
     // path of the folder URL (no query or fragment) and names no impossible file.
     if (!match || !folder || folder->empty() || (*folder)[0] != '/') return std::nullopt;
     const std::string text = std::string(cfg::kFileURLPrefix) + *folder + std::string(match->folderSuffix);
-    auto url = platform::URL::fromString(text);
+    // Strictly read: a "%" that begins no escape makes argument 2 no URL path.
+    auto url = platform::URL::fromString(text, false);
     if (!url || url->percentEncodedPath() != *folder + std::string(match->folderSuffix) ||
         url->path().find('\0') != std::string::npos)
         return std::nullopt;

@@ -88,5 +88,7 @@ inline constexpr std::string_view kBadPortalURL = ": argument 1 is no absolute U
 inline constexpr std::string_view kNothingStored = ": nothing stored from ";
 inline constexpr std::string_view kNoFolder = ": argument 2 is missing or no absolute URL path";
 inline constexpr std::string_view kUnsafeName = ": its last path component is no usable file name";
+inline constexpr std::string_view kBodyUnreadable = ": the downloaded body could not be read";
+inline constexpr std::string_view kWriteFailed = ": the file could not be written: ";
 
 }  // namespace vistapane::config

@@ -51,9 +51,16 @@ void Downloader::urlSessionDidFinishDownloadingTo(platform::URLSession&, platfor
         return;
     }
     const platform::URL destination = folder->appendingPathComponent(*name);
-    if (const auto body = platform::Data::contentsOfURL(location)) body->writeToURL(destination, true);
+    std::error_code writeError;
+    const auto body = platform::Data::contentsOfURL(location);
+    const bool stored = body && body->writeToURL(destination, true, &writeError);
     console::printLine(cfg::kDownloadFinished);
     console::printLine(destination.absoluteString());
+    // Both lines are printed in every case; a store that failed says so on standard error.
+    if (!body)
+        reportNothingStored(*url_, cfg::kBodyUnreadable);
+    else if (!stored)
+        reportNothingStored(*url_, std::string(cfg::kWriteFailed) + writeError.message());
 }
 
 void Downloader::urlSessionTaskDidCompleteWithError(platform::URLSession&, platform::URLSessionTask&,

@@ -6,6 +6,6 @@
 
 #include "platform/URL.h"
 
-// The link's last path component, decoded. A name that would reach outside the folder, or
-// that no file can have, is none.
+// The last component of the link's path, taken after the whole path has been decoded. A name
+// that would reach outside the folder ("", ".", ".."), or that no file can have, is none.
 std::optional<std::string> fileNameOf(const platform::URL& link);

@@ -1,6 +1,6 @@
 // The navigation-policy callback: portal exports and markers are downloaded, not followed.
 
-#include <cctype>
+#include <locale>
 
 #include "Config.h"
 #include "Console.h"
@@ -12,12 +12,13 @@ namespace cfg = vistapane::config;
 
 namespace {
 
-// The first link kind whose pattern the URL text holds, letter case ignored; none for an
-// ordinary navigation.
+// The first link kind whose pattern the URL text holds, ASCII letter case ignored; none for an
+// ordinary navigation. Lower-cased by the classic locale, whatever locale the toolkit has set:
+// elsewhere "I" need not become "i".
 const cfg::LinkKind* linkKindOf(const std::string& urlText)
 {
     std::string lower = urlText;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::use_facet<std::ctype<char>>(std::locale::classic()).tolower(lower.data(), lower.data() + lower.size());
     for (const auto& kind : cfg::kLinkKinds)
         if (lower.find(kind.pattern) != std::string::npos) return &kind;
     return nullptr;

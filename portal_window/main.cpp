@@ -11,6 +11,6 @@ int main(int argc, char** argv)
         console::printErrorLine(*problem);
         return vistapane::config::kBadCommandLineStatus;
     }
-    platform::ApplicationMain(argc, argv, loadMainInterface);
-    return 0;
+    // It returns only when the application could not start (no display): its status is not 0.
+    return platform::ApplicationMain(argc, argv, loadMainInterface);
 }

@@ -3,9 +3,16 @@
 // temporary add-on folder whose path holds blanks like the real one.
 
 #include <httplib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <clocale>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <locale>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -210,5 +219,104 @@ inline std::vector<std::string> lines(const std::string& text)
     }
     return out;
 }
+
+// The Turkish locale, in which "I" lower-cases to a letter that is no ASCII "i", compiled by
+// localedef into a temporary folder of the test's own: LOCPATH names that folder. Not ok where
+// the machine has no locale sources to compile it from.
+class TurkishLocale {
+public:
+    static constexpr const char* kName = "tr_TR.UTF-8";
+
+    explicit TurkishLocale(const fs::path& parent = fs::temp_directory_path())
+    {
+        std::string pattern = (parent / "vistapane-locale-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        folder_ = pattern;
+        const std::string output = (folder_ / kName).string();
+        const char* argv[] = {"localedef", "-i", "tr_TR", "-f", "UTF-8", output.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        if (posix_spawnp(&pid, "localedef", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
+            ::waitpid(pid, nullptr, 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // localedef may end with a warning status and still have made the locale.
+        ok_ = fs::exists(folder_ / kName / "LC_CTYPE");
+    }
+    ~TurkishLocale()
+    {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    TurkishLocale(const TurkishLocale&) = delete;
+    TurkishLocale& operator=(const TurkishLocale&) = delete;
+
+    bool ok() const { return ok_; }
+    // What a program needs in its environment to run under this locale.
+    std::vector<std::pair<std::string, std::string>> environment() const
+    {
+        return {{"LOCPATH", folder_.string()}, {"LANG", kName}, {"LC_ALL", kName}};
+    }
+
+private:
+    fs::path folder_;
+    bool ok_ = false;
+};
+
+// Environment variables set while it lives, and afterwards as they were before.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            previous_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : previous_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> previous_;
+};
+
+// While it lives, this process runs under the locale, in C and in C++ alike, and the programs
+// it starts find it through their environment.
+class InLocale {
+public:
+    explicit InLocale(const TurkishLocale& locale) : environment_(locale.environment())
+    {
+        const char* previous = std::setlocale(LC_ALL, nullptr);
+        previous_ = previous != nullptr ? previous : "C";
+        ok_ = std::setlocale(LC_ALL, TurkishLocale::kName) != nullptr;
+        if (ok_) std::locale::global(std::locale(TurkishLocale::kName));
+    }
+    ~InLocale()
+    {
+        std::locale::global(std::locale::classic());
+        std::setlocale(LC_ALL, previous_.c_str());
+    }
+    InLocale(const InLocale&) = delete;
+    InLocale& operator=(const InLocale&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    ScopedEnvironment environment_;
+    std::string previous_;
+    bool ok_ = false;
+};
 
 }  // namespace testsupport

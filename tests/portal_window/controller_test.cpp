@@ -206,17 +206,21 @@ std::string newWindowTexts(const std::string& url, const char* urlText, const ch
 
 TEST_F(ControllerTest, NewWindowWithoutTargetFrameGoesToTheBrowser)
 {
-    const std::string link = "https://example.org/brochure?id=3";
-    for (const bool opens : {true, false}) {
-        scripted::reset();
-        scripted::setOpenerAnswer(opens);
-        NotificationCount notes(controller.get());
-        const auto result = webView->requestNewWindow(platform::URLRequest(*platform::URL::fromString(link)), std::nullopt);
-        EXPECT_EQ(result, nullptr);
-        EXPECT_EQ(appended(), newWindowTexts(link, link.c_str(),
-                                             opens ? "URL Successfully Opened in Safari.\n" : "Invalid URL in Safari.\n"));
-        EXPECT_EQ(notes.count(), 2);
-        EXPECT_EQ(scripted::openedURLs(), std::vector<std::string>{link});
+    // The second as the engine hands it over: "|", "{", "}", "^" and "`" as they are.
+    for (const std::string link : {"https://example.org/brochure?id=3", "https://example.org/a|b%5Ec?x={1}|^`"}) {
+        for (const bool opens : {true, false}) {
+            scripted::reset();
+            scripted::setOpenerAnswer(opens);
+            NotificationCount notes(controller.get());
+            const auto result =
+                webView->requestNewWindow(platform::URLRequest(*platform::URL::fromString(link)), std::nullopt);
+            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ(appended(), newWindowTexts(link, link.c_str(),
+                                                 opens ? "URL Successfully Opened in Safari.\n"
+                                                       : "Invalid URL in Safari.\n"));
+            EXPECT_EQ(notes.count(), 2);
+            EXPECT_EQ(scripted::openedURLs(), std::vector<std::string>{link});
+        }
     }
 }
 

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <system_error>
 
 #include "Downloader.h"
 #include "TestSupport.h"
@@ -123,7 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"MarkerOfAnotherName", "download", "/downloadfile/other.bin", "other.bin", "other.bin"},
         KindCase{"BuildupWithoutJsonName", "buildup", "/export/file/json/readme", "buildups/readme",
                  "buildups/readme"},
-        KindCase{"FinalSlashIgnored", "calculations", "/calcfile/calc.txt/", "calc.txt", "calc.txt"}),
+        KindCase{"FinalSlashIgnored", "calculations", "/calcfile/calc.txt/", "calc.txt", "calc.txt"},
+        // The name is the last component of the whole decoded path.
+        KindCase{"EncodedSlashInExport", "buildup", "/export/file/json/a%2Fb.json", "buildups/b.json",
+                 "buildups/b.json"},
+        KindCase{"EncodedDotDotSlashInMarker", "download", "/downloadfile/..%2Fdownload.txt", "download.txt",
+                 "download.txt"},
+        // Characters the engine leaves as they are in a link.
+        KindCase{"PipeAndCaretInMarker", "download", "/downloadfile/a|b%5Ec.txt?u={1}|^", "a|b^c.txt",
+                 "a%7Cb%5Ec.txt"},
+        KindCase{"LonePercentInExport", "buildup", "/export/file/json/100%.json", "buildups/100%.json",
+                 "buildups/100%25.json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two downloads that run at the same time keep their kinds, whichever ends first.
@@ -179,7 +192,48 @@ TEST_F(DownloaderTest, MissingBuildupsFolderStoresNothingAndCreatesNothing)
     EXPECT_EQ(bare.entries(), before);
     EXPECT_EQ(printed.out, (std::vector<std::string>{"download2", "download1",
                                                      "file://" + bare.urlPath() + "/buildups/c.json"}));
+    ASSERT_EQ(printed.err.size(), 1u);
+    EXPECT_NE(printed.err[0].find("nothing stored from " + server.url("/export/file/json/c.json")), std::string::npos);
+    EXPECT_NE(printed.err[0].find(std::error_code(ENOENT, std::generic_category()).message()), std::string::npos);
 }
+
+struct FailedStoreCase {
+    const char* name;
+    std::function<void(const AddonFolder&)> prepare;
+    std::string target;  // a marker link: stored in the add-on folder
+    int reason;          // the errno whose text the error line holds
+    friend void PrintTo(const FailedStoreCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DownloaderFailedStores : public DownloaderTest, public testing::WithParamInterface<FailedStoreCase> {};
+
+// The two lines on standard output as on success, and one line on standard error that says
+// that nothing was stored, and why; no auxiliary file stays behind.
+TEST_P(DownloaderFailedStores, PrintBothLinesAndSayWhyOnStandardError)
+{
+    const FailedStoreCase& c = GetParam();
+    c.prepare(folder);
+    server.serve(c.target, "marker");
+    const auto before = folder.entries();
+    const Printed printed = run([&] { start("download", server.url(c.target)); });
+    EXPECT_EQ(folder.entries(), before);
+    const std::string name = c.target.substr(c.target.rfind('/') + 1);
+    EXPECT_EQ(printed.out, (std::vector<std::string>{"download2", "download1", destinationText(name)}));
+    ASSERT_EQ(printed.err.size(), 1u);
+    EXPECT_EQ(printed.err[0], "Vistapane: nothing stored from " + server.url(c.target) +
+                                  ": the file could not be written: " +
+                                  std::error_code(c.reason, std::generic_category()).message());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DownloaderFailedStores,
+    testing::Values(
+        FailedStoreCase{"FolderInTheWay",
+                        [](const AddonFolder& f) { fs::create_directories(f.path() / "download.txt" / "inside"); },
+                        "/downloadfile/download.txt", EISDIR},
+        FailedStoreCase{"NameLongerThanTheFileSystemAllows", [](const AddonFolder&) {},
+                        "/downloadfile/" + std::string(300, 'n') + ".txt", ENAMETOOLONG}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloaderTest, UnreachableServerPrintsTheErrorLineOnly)
 {
@@ -258,7 +312,7 @@ TEST_P(DownloaderUnsafeNames, StoresNothingAndSaysSoOnce)
 
 INSTANTIATE_TEST_SUITE_P(Names, DownloaderUnsafeNames,
                          testing::Values(UnsafeCase{"EncodedDotDot", "/downloadfile/%2e%2E"},
-                                         UnsafeCase{"EncodedSlash", "/downloadfile/..%2Fdownload.txt"},
+                                         UnsafeCase{"DotDotAfterEncodedSlash", "/downloadfile/a%2F.."},
                                          UnsafeCase{"EncodedNul", "/downloadfile/a%00b"},
                                          UnsafeCase{"EncodedDot", "/downloadfile/%2E"},
                                          UnsafeCase{"RootOnly", "/"}),

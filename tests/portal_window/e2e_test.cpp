@@ -1,5 +1,5 @@
 // The real program under its own Xvfb, against pages served on 127.0.0.1: confirmation,
-// markers, new-window links, closing, and bad command lines.
+// markers, closing, and bad command lines (new-window links: e2e_links_test.cpp).
 
 #include "E2eFixture.h"
 
@@ -57,25 +57,6 @@ TEST_F(EndToEnd, MarkersLandInTheAddonFolderWithoutDialog)
     EXPECT_EQ(readFile(folder.path() / "calc.txt"), "NzY1NDM=\n");
     EXPECT_EQ(display.windowsOf(pid).size(), 1u);  // no dialog
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
-    closeAndExpectCleanExit();
-}
-
-TEST_F(EndToEnd, BlankTargetLinkGoesToTheOpener)
-{
-    const std::string link = server.url("/brochure?id=7");
-    page("/blank", "<a id='l' target='_blank' href='" + link +
-                       "' style='display:block;width:100vw;height:100vh;font-size:48px'>Brochure</a>"
-                       "<script>document.title='ready';"
-                       // Two frames after the load the link is laid out and drawn; the page says so.
-                       "addEventListener('load',function(){requestAnimationFrame(function(){"
-                       "requestAnimationFrame(function(){new Image().src='/laid-out';});});});</script>");
-    start("/blank");
-    ASSERT_TRUE(waitFor([&] { return requested("/laid-out"); })) << stderrText();
-    xdotool({"mousemove", "--window", std::to_string(mainWindow), "300", "300", "click", "1"});
-    ASSERT_TRUE(waitFor([&] { return fs::exists(openerLog); })) << stderrText();
-    ASSERT_TRUE(waitFor([&] { return readFile(openerLog).value_or("") == link + "\n"; }));
-    EXPECT_EQ(display.windowsOf(pid).size(), 1u);  // no second window
-    EXPECT_FALSE(requested("/brochure"));         // the portal window did not follow it
     closeAndExpectCleanExit();
 }
 

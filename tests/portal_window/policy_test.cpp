@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "Downloader.h"
 #include "TestSupport.h"
@@ -16,6 +17,11 @@ using namespace testsupport;
 namespace scripted = platform::scripted;
 using platform::ModalResponse;
 using platform::NavigationActionPolicy;
+
+// glibc keeps every locale it has loaded, and with it the folder list that LOCPATH gave, until
+// the process ends.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
 
 namespace {
 
@@ -114,7 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"NearMissSplit", "/download/file/calc/file.txt", ModalResponse::firstButton, false,
                    NavigationActionPolicy::allow, "", ""},
         PolicyCase{"OrdinaryPage", "/downloads", ModalResponse::firstButton, false, NavigationActionPolicy::allow,
-                   "", ""}),
+                   "", ""},
+        // Links as the engine hands them over: characters it leaves as they are, escapes it makes.
+        PolicyCase{"PipeInMarkerName", "/downloadfile/a|b.txt", ModalResponse::firstButton, false,
+                   NavigationActionPolicy::cancel, "a|b.txt", "download"},
+        PolicyCase{"BracesPipeCaretInMarkerQuery", "/calcfile/calc.txt?u={1}|^", ModalResponse::firstButton, false,
+                   NavigationActionPolicy::cancel, "calc.txt", "calculations"},
+        PolicyCase{"PipeInExportQuery", "/export/file/json/x.json?v=1|2", ModalResponse::firstButton, true,
+                   NavigationActionPolicy::cancel, "buildups/x.json", "buildup"},
+        PolicyCase{"EscapedBacktickAndBracesInExportName", "/export/file/json/a%60b%7B1%7D.json",
+                   ModalResponse::firstButton, true, NavigationActionPolicy::cancel, "buildups/a`b{1}.json", "buildup"},
+        PolicyCase{"LonePercentInMarkerQuery", "/downloadfile/download.txt?u=100%", ModalResponse::firstButton, false,
+                   NavigationActionPolicy::cancel, "download.txt", "download"},
+        PolicyCase{"EncodedSlashInExportName", "/export/file/json/a%2Fb.json", ModalResponse::firstButton, true,
+                   NavigationActionPolicy::cancel, "buildups/b.json", "buildup"},
+        PolicyCase{"PipeInOrdinaryPage", "/page|x?q={1}", ModalResponse::firstButton, false,
+                   NavigationActionPolicy::allow, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolicyTest, RequestWithoutURLIsAllowed)
@@ -225,6 +246,31 @@ TEST_F(PolicyTest, NextExportIsAskedAgainAfterTheConfirmationCloses)
     EXPECT_EQ(scripted::shownAlerts().size(), 2u);
     EXPECT_FALSE(fs::exists(folder.buildups() / "a.json"));
     EXPECT_EQ(readFile(folder.buildups() / "b.json"), "b");
+}
+
+// Under a locale in which "I" lower-cases to no ASCII "i" (the Turkish one, as the toolkit sets
+// it from the environment), the patterns still match in every ASCII letter case.
+TEST_F(PolicyTest, PatternsIgnoreASCIILetterCaseUnderATurkishLocale)
+{
+    TurkishLocale turkish;
+    if (!turkish.ok()) GTEST_SKIP() << "no Turkish locale can be made here (localedef and the locale sources)";
+    InLocale in(turkish);
+    ASSERT_TRUE(in.ok());
+    ASSERT_NE(std::tolower('I'), 'i');  // the locale is in force and lower-cases "I" its own way
+    answerAlerts(ModalResponse::firstButton);
+    const struct {
+        const char* target;
+        const char* stored;
+    } cases[] = {{"/EXPORT/FILE/JSON/Wall.json", "buildups/Wall.json"},
+                 {"/DOWNLOADFILE/download.txt", "download.txt"},
+                 {"/CalcFIle/calc.txt", "calc.txt"}};
+    for (const auto& c : cases) {
+        server.serve(c.target, c.target);
+        EXPECT_EQ(decide(c.target).policy, NavigationActionPolicy::cancel) << c.target;
+        ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+        EXPECT_EQ(readFile(folder.path() / c.stored), c.target);
+    }
+    EXPECT_EQ(scripted::shownAlerts().size(), 1u);
 }
 
 TEST_F(PolicyTest, FirstPageLoadIsDecidedLikeAnyNavigation)

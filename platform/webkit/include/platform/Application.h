@@ -49,7 +49,8 @@ private:
 using MainInterface = std::function<void(Application&)>;
 
 // Keeps the arguments, builds the main interface, tells the delegate that launching has
-// finished and runs the event loop. Does not return while the application runs.
+// finished and runs the event loop. Does not return while the application runs; returns a
+// status other than 0 when the application cannot start (no display to show it on).
 int ApplicationMain(int argc, char** argv, const MainInterface& mainInterface);
 
 }  // namespace platform

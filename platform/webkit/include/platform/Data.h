@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace platform {
 
@@ -19,8 +20,9 @@ public:
 
     // Writes the bytes to a file URL. Atomically: to an auxiliary file in the same folder,
     // which then replaces the destination in one step, so a reader sees the old file or the
-    // new one, never a part. A missing folder is not created.
-    bool writeToURL(const URL& fileURL, bool atomically) const;
+    // new one, never a part. A missing folder is not created. On failure, error (when given)
+    // says why.
+    bool writeToURL(const URL& fileURL, bool atomically, std::error_code* error = nullptr) const;
 
     const char* bytes() const { return bytes_.get(); }
     std::size_t size() const { return size_; }

@@ -11,22 +11,29 @@ namespace platform {
 
 class URL {
 public:
-    // None when the text is no well-formed URL (a character that a URL never holds, such as a
-    // blank, or a "%" not followed by two hex digits). Relative references are accepted.
-    static std::optional<URL> fromString(std::string_view text);
+    // The URL of a text, parsed by GLib's URI parser; the text itself is kept as it is.
+    // Relative references are accepted. Characters that a URL does not hold as they are (a
+    // blank, "|", bytes beyond ASCII) are percent-encoded in the parts. A "%" that begins no
+    // escape is an ordinary character, as web pages and the web engine read it, unless
+    // encodingInvalidCharacters is false: then such a text is none. None as well for what no
+    // URL can be (a port that is no number, a broken IP literal).
+    static std::optional<URL> fromString(std::string_view text, bool encodingInvalidCharacters = true);
     // The file URL of an absolute file system path.
     static URL fileURLWithPath(std::string_view path);
 
     const std::string& absoluteString() const { return text_; }
-    std::string scheme() const { return text_.substr(0, schemeLen_); }  // as written
-    bool hasAuthority() const { return hasAuthority_; }
-    std::string host() const;
-    std::string percentEncodedPath() const { return text_.substr(pathBegin_, pathEnd_ - pathBegin_); }
+    const std::string& scheme() const { return scheme_; }  // lower case; empty for none
+    bool hasAuthority() const { return host_.has_value(); }
+    std::string host() const { return host_.value_or(""); }  // an IP literal without brackets
+    const std::string& percentEncodedPath() const { return path_; }
     std::string path() const;  // percent escapes decoded
-    bool isFileURL() const;
+    const std::optional<std::string>& query() const { return query_; }        // percent-encoded
+    const std::optional<std::string>& fragment() const { return fragment_; }  // percent-encoded
+    bool isFileURL() const { return scheme_ == "file"; }
 
-    // The last segment of the path (a final "/" ignored), percent escapes decoded afterwards;
-    // empty when the path has no segment. Query and fragment are no part of it.
+    // The last component of the path, taken after the whole path has been decoded, so that it
+    // never holds "/"; a final "/" is ignored, and the query and the fragment are no part of
+    // it. Empty when the path has no component.
     std::string lastPathComponent() const;
 
     // This URL with one more path segment: the component percent-encoded where a path
@@ -35,14 +42,11 @@ public:
 
     bool operator==(const URL& o) const { return text_ == o.text_; }
 
-    static std::string percentDecode(std::string_view text);
-    static std::string percentEncodePathSegment(std::string_view text);
-
 private:
     std::string text_;
-    std::size_t schemeLen_ = 0;  // 0: no scheme
-    bool hasAuthority_ = false;
-    std::size_t authorityBegin_ = 0, pathBegin_ = 0, pathEnd_ = 0;
+    std::string scheme_, path_;
+    std::optional<std::string> userinfo_, host_, query_, fragment_;
+    int port_ = -1;
 };
 
 enum class URLRequestCachePolicy { useProtocolCachePolicy, reloadIgnoringLocalCacheData };

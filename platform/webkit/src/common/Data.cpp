@@ -129,26 +129,36 @@ std::optional<Data> Data::contentsOfURL(const URL& fileURL)
     return data;
 }
 
-bool Data::writeToURL(const URL& fileURL, bool atomically) const
+bool Data::writeToURL(const URL& fileURL, bool atomically, std::error_code* error) const
 {
+    // errno of the step that failed, kept before any clean-up can change it.
+    auto failed = [error](int number) {
+        if (error != nullptr) *error = std::error_code(number, std::generic_category());
+        return false;
+    };
     const auto path = filePath(fileURL);
-    if (!path) return false;
+    if (!path) return failed(EINVAL);
     if (!atomically) {
         const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        const bool ok = writeAll(fd, bytes_.get(), size_);
-        return ::close(fd) == 0 && ok;
+        if (fd < 0) return failed(errno);
+        if (!writeAll(fd, bytes_.get(), size_)) {
+            const int number = errno;
+            ::close(fd);
+            return failed(number);
+        }
+        return ::close(fd) == 0 || failed(errno);
     }
     std::string aux;
     const int fd = openAuxiliary(folderOf(*path), aux);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes_.get(), size_);
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
+    if (fd < 0) return failed(errno);
+    int number = 0;
+    if (!writeAll(fd, bytes_.get(), size_)) number = errno;
+    if (::close(fd) != 0 && number == 0) number = errno;
+    if (number != 0) {
         tempfiles::remove(aux);
-        return false;
+        return failed(number);
     }
-    return tempfiles::renameTo(aux, *path);
+    return tempfiles::renameTo(aux, *path) || failed(errno);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -55,7 +56,11 @@ bool renameTo(const std::string& path, const std::string& to)
     std::lock_guard lock(held().mutex);
     held().names.erase(path);
     const bool renamed = std::rename(path.c_str(), to.c_str()) == 0;
-    if (!renamed) ::unlink(path.c_str());
+    if (!renamed) {
+        const int number = errno;  // the rename's reason, for the caller
+        ::unlink(path.c_str());
+        errno = number;
+    }
     return renamed;
 }
 

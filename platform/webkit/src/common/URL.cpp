@@ -1,147 +1,118 @@
 #include "platform/URL.h"
 
-#include <cctype>
-#include <cstring>
+#include <glib.h>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-int hexValue(char c)
+// Takes a text that GLib allocated.
+std::optional<std::string> taken(char* text)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    g_free(text);
+    return out;
 }
 
-bool isUnreserved(unsigned char c)
+bool beginsEscape(std::string_view text, std::size_t i)
 {
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    return i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]);
 }
 
-// Characters a URL may hold as they are: unreserved, reserved and "%".
-bool isURLCharacter(unsigned char c)
+// Every "%" that begins no escape written "%25": the web's reading of such a "%" as an
+// ordinary character, in the form that GLib's parser takes.
+std::string escapingLonePercents(std::string_view text)
 {
-    return isUnreserved(c) || (c != 0 && std::strchr(":/?#[]@!$&'()*+,;=%", c) != nullptr);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '%' && !beginsEscape(text, i)) out += "25";
+    }
+    return out;
 }
 
-bool isSchemeCharacter(unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; }
+// Bytes percent-encoded but for the unreserved characters and those given. GLib's encoder
+// lets a NUL byte through whenever some characters are allowed, so NUL is written "%00" here.
+std::string escaped(std::string_view bytes, const char* allowed)
+{
+    std::string out;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = std::min(bytes.find('\0', begin), bytes.size());
+        char* piece = g_uri_escape_bytes(reinterpret_cast<const guint8*>(bytes.data() + begin), end - begin, allowed);
+        out += piece;
+        g_free(piece);
+        if (end == bytes.size()) return out;
+        out += "%00";
+        begin = end + 1;
+    }
+}
 
 }  // namespace
 
-std::optional<URL> URL::fromString(std::string_view text)
+std::optional<URL> URL::fromString(std::string_view text, bool encodingInvalidCharacters)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!isURLCharacter(c)) return std::nullopt;
-        if (c == '%' && (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])))
-            return std::nullopt;
-    }
+    // The parser reads a C string: a NUL byte would end the text early.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::string input = encodingInvalidCharacters ? escapingLonePercents(text) : std::string(text);
+    char *scheme = nullptr, *userinfo = nullptr, *host = nullptr, *path = nullptr, *query = nullptr,
+         *fragment = nullptr;
+    int port = -1;
+    if (!g_uri_split(input.c_str(), G_URI_FLAGS_ENCODED, &scheme, &userinfo, &host, &port, &path, &query, &fragment,
+                     nullptr))
+        return std::nullopt;
     URL url;
     url.text_ = std::string(text);
-    const std::string& t = url.text_;
-
-    std::size_t pos = 0;
-    if (!t.empty() && std::isalpha(static_cast<unsigned char>(t[0]))) {
-        std::size_t i = 1;
-        while (i < t.size() && isSchemeCharacter(static_cast<unsigned char>(t[i]))) ++i;
-        if (i < t.size() && t[i] == ':') {
-            url.schemeLen_ = i;
-            pos = i + 1;
-        }
-    }
-    if (t.compare(pos, 2, "//") == 0) {
-        url.hasAuthority_ = true;
-        url.authorityBegin_ = pos + 2;
-        pos = t.find_first_of("/?#", url.authorityBegin_);
-        if (pos == std::string::npos) pos = t.size();
-    }
-    url.pathBegin_ = pos;
-    url.pathEnd_ = t.find_first_of("?#", pos);
-    if (url.pathEnd_ == std::string::npos) url.pathEnd_ = t.size();
+    url.scheme_ = taken(scheme).value_or("");
+    url.userinfo_ = taken(userinfo);
+    url.host_ = taken(host);
+    url.port_ = port;
+    url.path_ = taken(path).value_or("");
+    url.query_ = taken(query);
+    url.fragment_ = taken(fragment);
     return url;
 }
 
 URL URL::fileURLWithPath(std::string_view path)
 {
-    std::string text = "file://";
-    std::size_t begin = 0;
-    while (begin <= path.size()) {
-        auto end = path.find('/', begin);
-        if (end == std::string_view::npos) end = path.size();
-        text += percentEncodePathSegment(path.substr(begin, end - begin));
-        if (end < path.size()) text += '/';
-        begin = end + 1;
-    }
-    return *fromString(text);
+    // Only whole escapes and characters a path holds: this always parses.
+    return *fromString("file://" + escaped(path, G_URI_RESERVED_CHARS_ALLOWED_IN_PATH), false);
 }
 
-std::string URL::host() const
+std::string URL::path() const
 {
-    if (!hasAuthority_) return {};
-    std::string authority = text_.substr(authorityBegin_, pathBegin_ - authorityBegin_);
-    if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
-    if (!authority.empty() && authority[0] == '[') return authority.substr(0, authority.find(']') + 1);
-    return authority.substr(0, authority.find(':'));
-}
-
-std::string URL::path() const { return percentDecode(percentEncodedPath()); }
-
-bool URL::isFileURL() const
-{
-    std::string s = scheme();
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s == "file";
+    GBytes* bytes = g_uri_unescape_bytes(path_.c_str(), static_cast<gssize>(path_.size()), nullptr, nullptr);
+    // A parsed path holds only whole escapes, so it always decodes.
+    if (bytes == nullptr) return path_;
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string out = data != nullptr ? std::string(data, size) : std::string();
+    g_bytes_unref(bytes);
+    return out;
 }
 
 std::string URL::lastPathComponent() const
 {
-    std::string_view p(text_.data() + pathBegin_, pathEnd_ - pathBegin_);
-    while (!p.empty() && p.back() == '/') p.remove_suffix(1);
+    std::string p = path();
+    while (!p.empty() && p.back() == '/') p.pop_back();
     const auto slash = p.rfind('/');
-    return percentDecode(slash == std::string_view::npos ? p : p.substr(slash + 1));
+    return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
 URL URL::appendingPathComponent(std::string_view component) const
 {
-    std::string text = text_.substr(0, pathEnd_);
-    if (text.empty() || text.back() != '/') text += '/';
-    text += percentEncodePathSegment(component);
-    text += text_.substr(pathEnd_);
-    // Every character of the result is a URL character, so this always parses.
-    return *fromString(text);
-}
-
-std::string URL::percentDecode(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string URL::percentEncodePathSegment(std::string_view text)
-{
-    static const char* const digits = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c) || (c != 0 && std::strchr("!$&'()*+,;=:@", c) != nullptr)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
+    std::string newPath = path_;
+    if (newPath.empty() || newPath.back() != '/') newPath += '/';
+    newPath += escaped(component, G_URI_RESERVED_CHARS_ALLOWED_IN_PATH_ELEMENT);
+    auto cText = [](const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; };
+    char* joined = g_uri_join(G_URI_FLAGS_ENCODED, scheme_.empty() ? nullptr : scheme_.c_str(), cText(userinfo_),
+                              cText(host_), port_, newPath.c_str(), cText(query_), cText(fragment_));
+    const std::string text = taken(joined).value_or("");
+    // Parts that parsed once, joined with an encoded segment: this always parses.
+    return *fromString(text, false);
 }
 
 }  // namespace platform
