@@ -102,6 +102,10 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
+        // A window may go away between listing the windows and reading one of them (a dialog
+        // that closes): the request then fails, which must not end the test program as the
+        // default handler of X errors does.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         const auto end = std::chrono::steady_clock::now() + patience;
         std::mt19937 pick{std::random_device{}()};
         std::uniform_int_distribution<int> numbers(100, 30099);
