@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "DGDriver.h"
 #include "ImportFixture.hpp"
 
 namespace fs = std::filesystem;
@@ -259,36 +261,45 @@ TEST_F(HostileInputTest, AReimportWritesTheCategoryValues)
     EXPECT_FALSE(IFC(w, "LoadBearing")->value.boolValue);
 }
 
-// What the user is shown comes in the order the import fixes: the success alert after the
-// placement and before any property is written; the "bereits importiert" alert before the
-// composite is modified, and also when the modification fails.
+// What the user is shown comes where the import fixes it, seen in the model at the moment
+// of each alert: the success alert after the placement and before any property is
+// written; the "bereits importiert" alert before the composite is modified, and also
+// when the modification fails.
 TEST_F(HostileInputTest, TheAlertsComeWhereTheImportPutsThem)
 {
+    struct Seen {
+        std::string text;
+        size_t walls, values, skins;
+    };
+    const auto record = std::make_shared<std::vector<Seen>>();   // outlives the test with the handler
+    std::vector<Seen>& seen = *record;
+    DGDriver_SetAlertHandler([this, record](const DGAlertRecord& a) {
+        const auto walls = ElementsOf(API_WallID);
+        const host::StoredComposite* c = Composite("Wand");
+        record->push_back(Seen{a.largeText.ToUtf8(), walls.size(), walls.empty() ? 0 : walls[0]->properties.size(),
+                            c != nullptr ? c->skins.size() : 0});
+        return short(1);
+    });
+    const std::vector<Layer> twoLayers = {{"Kern", "Structure", 0.2, {}}, {"Putz", "Finish", 0.01, {}}};
     Stage("w.json", BuildupJson("Wand", "Wall", oneLayer, {{"Wert", "a"}}));
     ASSERT_EQ(Import(), NoError);
-    const size_t placed = LineAt("debug: Wall created successfully");
-    const size_t shown = LineAt("report: Systemvariante \"Wand\" wurde erfolgreich importiert.");
-    const size_t written = LineAt("debug: prop value set successful!");
-    ASSERT_NE(shown, std::string::npos);
-    EXPECT_LT(placed, shown);
-    EXPECT_LT(shown, written);
-
-    for (bool modifyFails : {false, true}) {
-        SCOPED_TRACE(modifyFails);
-        Stage("w.json", BuildupJson("Wand", "Wall", oneLayer, {{"Wert", "b"}}));
-        host::ClearTranscript();
-        if (modifyFails) GSFault::Arm("ACAPI_Attribute_ModifyExt", APIERR_GENERAL);
-        ASSERT_EQ(Import(), NoError);
-        GSFault::Clear();
-        const size_t already = LineAt("report: Systemvariante \"Wand\" wurde in diesen Plan bereits importiert!");
-        ASSERT_NE(already, std::string::npos);
-        if (!modifyFails) {
-            EXPECT_LT(already, LineAt("debug: MODIFY SUCCESS!"));
-            EXPECT_LT(already, LineAt("debug: update project properties start"));
-        } else {
-            EXPECT_EQ(LineAt("debug: MODIFY SUCCESS!"), std::string::npos);
-        }
-    }
+    Stage("w.json", BuildupJson("Wand", "Wall", twoLayers, {{"Wert", "b"}}));
+    ASSERT_EQ(Import(), NoError);
+    Stage("w.json", BuildupJson("Wand", "Wall", oneLayer, {{"Wert", "c"}}));
+    GSFault::Arm("ACAPI_Attribute_ModifyExt", APIERR_GENERAL);
+    ASSERT_EQ(Import(), NoError);
+    GSFault::Clear();
+    const std::string success = "Systemvariante \"Wand\" wurde erfolgreich importiert.";
+    const std::string already = "Systemvariante \"Wand\" wurde in diesen Plan bereits importiert!";
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].text, success);
+    EXPECT_EQ(seen[0].walls, 1u) << "after the placement";
+    EXPECT_EQ(seen[0].values, 0u) << "before the properties";
+    EXPECT_EQ(seen[1].text, already);
+    EXPECT_EQ(seen[1].skins, 1u) << "before the modification";
+    EXPECT_EQ(Composite("Wand")->skins.size(), 2u);
+    EXPECT_EQ(seen[2].text, already) << "a failed modification is told all the same";
+    EXPECT_EQ(Value(*ElementsOf(API_WallID)[0], "Wert"), "b");
 }
 
 }  // namespace
