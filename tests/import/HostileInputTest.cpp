@@ -221,12 +221,15 @@ TEST_F(HostileInputTest, AReimportFindsTheElementsOfAnOverlongName)
 // groups keep theirs, also a definition named like one of the buildup's titles.
 TEST_F(HostileInputTest, AReimportLeavesTheUsersOwnGroupsAlone)
 {
-    Stage("w.json", BuildupJson("Wand", "Wall", oneLayer, {{"Wert", "alt"}, {"Fällt weg", "f"}}));
+    // A title that is not UTF-8 is compared as the host keeps it, so it is found again.
+    const std::string raw = "{\"Name\": \"Wand\", \"Type\": \"Wall\", \"Layers\": [{\"Name\": \"Kern\"}], \"Properties\": [";
+    Stage("w.json", raw + "{\"Name\": \"Wert\", \"Value\": \"alt\"}, {\"Name\": \"F\xC3\xA4llt weg\", \"Value\": \"f\"}, "
+                          "{\"Name\": \"Gr\xff\", \"Value\": \"1\"}]}");
     ASSERT_EQ(Import(), NoError);
     const API_Guid wall = ElementsOf(API_WallID).at(0)->guid;
     UserValue(wall, "User Notes", "Notiz", "keep me");
     UserValue(wall, "User Notes", "Wert", "mine");
-    Stage("w.json", BuildupJson("Wand", "Wall", oneLayer, {{"Wert", "neu"}}));
+    Stage("w.json", raw + "{\"Name\": \"Wert\", \"Value\": \"neu\"}, {\"Name\": \"Gr\xfe\", \"Value\": \"2\"}]}");
     ASSERT_EQ(Import(), NoError);
     const host::StoredElement& w = *M().elements.Find(wall);
     const std::string own = "Drovan Kelt Property Group Wall";
@@ -238,10 +241,12 @@ TEST_F(HostileInputTest, AReimportLeavesTheUsersOwnGroupsAlone)
     const Case cases[] = {
         {own.c_str(), "Wert", "neu"},
         {own.c_str(), "Fällt weg", ""},   // named no more: emptied
+        {own.c_str(), "Gr\xEF\xBF\xBD", "2"},
         {"User Notes", "Notiz", "keep me"},
         {"User Notes", "Wert", "mine"},
     };
     for (const Case& c : cases) EXPECT_EQ(GroupValue(w, c.group, c.title), c.value) << c.group << " / " << c.title;
+    EXPECT_EQ(DefinitionsNamed("Gr\xEF\xBF\xBD"), 1u);
 }
 
 // The re-import applies the tags again: the category values follow the file's new texts.
