@@ -12,7 +12,6 @@
 #include <mutex>
 
 #include "PortalFolderFixture.hpp"
-#include "PortalRequest.h"
 
 namespace {
 
@@ -275,11 +274,9 @@ TEST_F(MarkerFilesTest, AHangingPortalHoldsOnePressForOneTimeOutAndLosesNoLine)
     const std::string calc = CalcLine(5) + "\n" + CalcLine(6) + "\n" + CalcLine(7) + "\n";
     WriteMarker(downloadMarkerPath, DownloadLine(1) + "\n" + DownloadLine(2) + "\n" + DownloadLine(3) + "\n");
     WriteMarker(calcMarkerPath, calc);
-    {
-        const portalReportWindow press;
-        checkForDownload(0);
-        checkForCalculations(0);
-    }
+    testing::internal::CaptureStdout();
+    openVistapane("none");   // a key that starts nothing: the wait, then both markers
+    testing::internal::GetCapturedStdout();
     {
         std::lock_guard<std::mutex> lock(mutex);
         released = true;
