@@ -28,6 +28,7 @@ TEST_F(ReportingTest, TextsAreCutAtACharacterBoundary)
     const Case cases[] = {
         {509, "\xC3\xA4", 511}, {510, "\xC3\xA4", 510}, {509, "\xE2\x82\xAC", 509}, {510, "\xE2\x82\xAC", 510},
         {508, "\xF0\x9F\x98\x80", 508}, {507, "\xF0\x9F\x98\x80", 511},
+        {510, "\xFF", 510},   // in the host's form three bytes, which do not fit
     };
     for (const Case& c : cases) {
         const std::string text = std::string(c.lead, 'x') + c.character + std::string(20, 'z');

@@ -12,18 +12,19 @@ namespace {
 
 constexpr size_t MessageBufferSize = 512;
 
-// Formats into the message buffer; a longer text is cut at 511 bytes, before a character
-// that would not fit whole, so that no UTF-8 sequence is split.
+// Formats into the message buffer. The text is taken in the host's form (where bytes that
+// are not UTF-8 are replaced) and a longer one is cut at 511 bytes before a character that
+// would not fit whole, so that no UTF-8 sequence is split.
 void FormatCut(char (&buffer)[MessageBufferSize], const char* format, va_list args)
 {
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (n < int(sizeof buffer)) return;
-    std::string full(size_t(n) + 1, '\0');
-    std::vsnprintf(&full[0], full.size(), format, args);
-    CHTruncate(full.c_str(), buffer, GSSize(sizeof buffer));
+    std::string full(n > 0 ? size_t(n) + 1 : 1, '\0');
+    if (n > 0) std::vsnprintf(&full[0], full.size(), format, args);
+    const GS::UniString text(full.c_str(), CC_Default);
+    CHTruncate(text.ToCStr(CC_Default).Get(), buffer, GSSize(sizeof buffer));
 }
 
 void FormatCut(char (&buffer)[MessageBufferSize], const char* format, ...)
