@@ -75,7 +75,12 @@ compositeOutcome importComposite(const buildupHeader& header, const std::vector<
 
     const GSErrCode err = ACAPI_Attribute_CreateExt(&attribute, &lists.defs);
     if (err == NoError) {
-        const API_Guid element = createElement(short(attribute.header.index), header.typeKey);
+        // An index beyond 16 bits would name another composite in the placement.
+        API_Guid element = APINULLGuid;
+        if (attribute.header.index <= maxPlacedComposite)
+            element = createElement(short(attribute.header.index), header.typeKey);
+        else
+            WriteReport("composite index %i does not fit the placement", int(attribute.header.index));
         WriteReport_Alert("Systemvariante \"%s\" wurde erfolgreich importiert.", nameText.c_str());
         ACAPI_DisposeAttrDefsHdlsExt(&lists.defs);
         if (element != APINULLGuid && !properties.empty()) writeElementProperties(element, properties);

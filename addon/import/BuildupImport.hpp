@@ -51,6 +51,11 @@ void changeFillGerman();
 std::vector<layerMaterial> createBuildingMaterials(const std::vector<buildingMaterial>& materials,
                                                    const std::string& language);
 
+// The host's composite record counts its skins, and the placement names a composite, in
+// 16 bits.
+constexpr Int32 maxCompositeSkins = 32767;
+constexpr API_AttributeIndex maxPlacedComposite = 32767;
+
 enum class compositeOutcome { continueFile, fileEnds, runEnds };
 compositeOutcome importComposite(const buildupHeader& header, const std::vector<buildingMaterial>& materials,
                                  const std::vector<layerMaterial>& indices,

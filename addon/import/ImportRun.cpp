@@ -1,7 +1,7 @@
 // The import run: every buildup file of the buildups folder becomes model content, one
 // file after the other, inside the undoable command of the import button.
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
 #include "APICommon.h"
 #include "BuildupImport.hpp"
@@ -17,23 +17,36 @@ FileResult ImportFile(const std::string& entry, const std::string& language)
     if (entry.find(".json") == std::string::npos) return FileResult::fileEnds;
     const std::string path = std::string(TEGULON_BUILDUPS_FOLDER) + "/" + entry;
     WriteReport("before update filename: %s", path.c_str());
-    std::ifstream in(path);
-    if (!in.is_open()) {
+    // Only a regular file is read: a named pipe or a device in the folder cannot be opened.
+    std::string content;
+    fileIdentity identity;
+    if (!read_regular_file(path.c_str(), content, &identity)) {
         WriteReport_Alert("Unable to open file");
         return FileResult::fileEnds;
     }
+    std::istringstream in(content);
 
     Json::Value root;
     buildupHeader header;
     readBuildupHeader(in, root, header);
+    // A composite holds at most 32 767 skins (a 16-bit count): a buildup of more layers is
+    // not imported at all, and its file stays.
+    const Json::Value& layers = static_cast<const Json::Value&>(root)["Layers"];   // adds no member
+    if (layers.isArray() && layers.size() > Json::ArrayIndex(maxCompositeSkins)) {
+        WriteReport_Alert("Die Datei \"%s\" wurde nicht importiert: %u Schichten, höchstens %i sind möglich.",
+                          entry.c_str(), unsigned(layers.size()), int(maxCompositeSkins));
+        return FileResult::fileEnds;
+    }
     createPropertyGroup(header.typeText.c_str());
     WriteReport("AFTER CREATE PROPERTY GROUP");
     std::vector<buildingMaterial> materials;
     std::vector<compositeProperties> properties;
     readBuildupBody(root, materials, properties);
 
-    in.close();
-    if (std::remove(path.c_str()) == 0)
+    content.clear();
+    // Only the file that was read goes: one stored under the name meanwhile waits for the
+    // next import.
+    if (is_same_file(path.c_str(), identity) && std::remove(path.c_str()) == 0)
         WriteReport("file was removed %s", path.c_str());
     else
         WriteReport("file was NOT removed %s", path.c_str());

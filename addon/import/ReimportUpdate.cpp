@@ -1,9 +1,12 @@
 // The re-import update: every wall, slab and roof whose composite has the buildup's name
-// takes the file's property values; the element's other listed properties are emptied and
-// the titles it lacks are added.
+// takes the file's property values; the element's other properties of the buildup
+// property groups are emptied and the titles it lacks are added. Properties of any other
+// group (the user's own) are left as they are.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "APICommon.h"
 #include "BuildupImport.hpp"
@@ -11,8 +14,40 @@
 
 namespace {
 
-// Titles are UTF-8 and so is every name the import creates; names are compared that way.
+const char* const BuildupGroupPrefix = "Drovan Kelt Property Group ";
+
+// Titles are UTF-8 and so is every name the import creates; names are compared that way,
+// a title as the host keeps it once it has become a definition's name.
 std::string NameText(const GS::UniString& name) { return name.ToCStr(CC_UTF8).Get(); }
+std::string TitleText(const std::string& title) { return NameText(GS::UniString(title.c_str(), CC_UTF8)); }
+
+// Whether a definition's group is one of the buildup property groups, of any buildup
+// type; what the host cannot tell counts as a group of the user's own.
+class BuildupGroups {
+public:
+    bool Contains(const API_Guid& group)
+    {
+        const auto known = seen.find(group);
+        if (known != seen.end()) return known->second;
+        API_PropertyGroup g;
+        g.guid = group;
+        const std::string prefix = BuildupGroupPrefix;
+        const bool own = ACAPI_Property_GetPropertyGroup(g) == NoError && NameText(g.name).compare(0, prefix.size(), prefix) == 0;
+        seen.emplace(group, own);
+        return own;
+    }
+
+private:
+    std::unordered_map<API_Guid, bool, API_GuidHash> seen;
+};
+
+// What the update compares and writes: the buildup's properties with their titles as the
+// host keeps them, and the buildup property groups.
+struct updateInput {
+    std::vector<compositeProperties> properties;   // reversed
+    std::vector<std::string> titles;               // of each property, in the host's form
+    BuildupGroups groups;
+};
 
 void WriteValue(const API_Guid& element, const API_PropertyDefinition& definition, const std::string& text)
 {
@@ -31,7 +66,7 @@ API_Guid BuildupGroup(const char* groupSuffix)
     API_Guid guid = APINULLGuid;
     GS::Array<API_PropertyGroup> groups;
     if (ACAPI_Property_GetPropertyGroups(groups) != NoError) return guid;
-    const GS::UniString expected = GS::UniString("Drovan Kelt Property Group ") + GS::UniString(groupSuffix, CC_UTF8);
+    const GS::UniString expected = GS::UniString(BuildupGroupPrefix) + GS::UniString(groupSuffix, CC_UTF8);
     for (const API_PropertyGroup& group : groups)
         if (group.name == expected) {
             guid = group.guid;
@@ -80,21 +115,26 @@ void AddMissingProperty(const API_Guid& element, const compositeProperties& sour
         WriteReport("NEW PROPERTY SET SUCCESSFUL!");
 }
 
-void UpdateElement(const API_Guid& element, const std::vector<compositeProperties>& properties,
-                   const char* groupSuffix, std::unordered_set<std::string>& knownNames)
+void UpdateElement(const API_Guid& element, updateInput& input, const char* groupSuffix,
+                   std::unordered_set<std::string>& knownNames)
 {
-    GS::Array<API_PropertyDefinition> definitions;
-    const GSErrCode err =
-        ACAPI_Element_GetPropertyDefinitions(element, API_PropertyDefinitionFilter_UserDefined, definitions);
+    GS::Array<API_PropertyDefinition> listed;
+    const GSErrCode err = ACAPI_Element_GetPropertyDefinitions(element, API_PropertyDefinitionFilter_UserDefined, listed);
+    // Only the definitions of the buildup property groups take part.
+    std::vector<API_PropertyDefinition> definitions;
+    for (const API_PropertyDefinition& d : listed)
+        if (input.groups.Contains(d.groupGuid)) definitions.push_back(d);
     for (const API_PropertyDefinition& d : definitions) knownNames.insert(NameText(d.name));
     if (err != NoError) return;
 
+    const std::vector<compositeProperties>& properties = input.properties;
     rememberedTexts texts;
     for (const API_PropertyDefinition& d : definitions) {
         const std::string name = NameText(d.name);
         bool named = false;
-        for (const compositeProperties& p : properties) {
-            if (p.title != name) continue;
+        for (size_t k = 0; k < properties.size(); ++k) {
+            const compositeProperties& p = properties[k];
+            if (input.titles[k] != name) continue;
             named = true;
             WriteReport("%s and %s are equal", d.name.ToCStr(CC_Default).Get(), p.title.c_str());
             WriteValue(element, d, p.value);
@@ -105,8 +145,8 @@ void UpdateElement(const API_Guid& element, const std::vector<compositePropertie
     if (!texts.loadBearing.empty() && !texts.function.empty())
         setStructureAndPosition(element, texts.loadBearing, texts.function);
 
-    for (const compositeProperties& p : properties)
-        if (knownNames.count(p.title) == 0) AddMissingProperty(element, p, groupSuffix);
+    for (size_t k = 0; k < properties.size(); ++k)
+        if (knownNames.count(input.titles[k]) == 0) AddMissingProperty(element, properties[k], groupSuffix);
 }
 
 API_AttributeIndex CompositeIndexOf(const API_Element& element)
@@ -125,6 +165,11 @@ void updateElementProperties(std::string compositeName, std::vector<compositePro
 {
     WriteReport("update project properties start");
     std::reverse(properties.begin(), properties.end());
+    updateInput input{std::move(properties), {}, BuildupGroups()};
+    for (const compositeProperties& p : input.properties) input.titles.push_back(TitleText(p.title));
+    // The host keeps the first 255 bytes of a composite's 8-bit name; so is the name compared.
+    API_Attr_Head kept;
+    CHTruncate(compositeName.c_str(), kept.name, sizeof kept.name);
     std::unordered_set<std::string> knownNames;
     for (API_ElemTypeID type : {API_WallID, API_SlabID, API_RoofID}) {
         GS::Array<API_Guid> elements;
@@ -144,9 +189,9 @@ void updateElementProperties(std::string compositeName, std::vector<compositePro
             composite.header.typeID = API_CompWallID;
             composite.header.index = CompositeIndexOf(element);
             if (ACAPI_Attribute_Get(&composite) != NoError) continue;
-            if (std::strcmp(composite.header.name, compositeName.c_str()) != 0) continue;
+            if (std::strcmp(composite.header.name, kept.name) != 0) continue;
             WriteReport("BINGO!! name is %s", composite.header.name);
-            UpdateElement(elements[i], properties, groupSuffix, knownNames);
+            UpdateElement(elements[i], input, groupSuffix, knownNames);
         }
     }
 }

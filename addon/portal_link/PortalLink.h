@@ -13,8 +13,12 @@
 // The marker files that the portal window stores in the add-on folder.
 constexpr const char* downloadMarkerPath = TEGULON_ADDON_FOLDER "/download.txt";
 constexpr const char* calcMarkerPath = TEGULON_ADDON_FOLDER "/calc.txt";
-// The download marker is handled under this name, so that one stored meanwhile stays.
+// Each marker is handled under this name, so that one stored meanwhile stays.
 constexpr const char* downloadMarkerReadingPath = TEGULON_ADDON_FOLDER "/download.txt.reading";
+constexpr const char* calcMarkerReadingPath = TEGULON_ADDON_FOLDER "/calc.txt.reading";
+// The calculation marker that the quantity report deletes: the one in hand while
+// checkForCalculations handles it, else the calculation marker itself.
+const char* calcMarkerInHand();
 
 // One entry of a report's list: a composite structure's name with its "Last Update" text
 // (buildup report) or its summed quantity (quantity report).

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <locale>
@@ -33,6 +34,20 @@ bool IsDotsOnly(const std::string& datum)
 bool IsHttps(const std::string& url)
 {
     return strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+
+typedef std::chrono::steady_clock Clock;
+constexpr std::chrono::milliseconds requestTimeout(Int64(TEGULON_REQUEST_TIMEOUT) * 1000);
+// The reports run on the host's main thread only.
+int openWindows = 0;
+Clock::time_point windowEnd;
+
+// What is left of the time of one request: all of it outside a report window.
+std::chrono::milliseconds TimeLeft()
+{
+    if (openWindows == 0) return requestTimeout;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(windowEnd - Clock::now());
+    return left < requestTimeout ? left : requestTimeout;
 }
 
 }  // namespace
@@ -84,6 +99,15 @@ std::string sizeText(double size)
     return out.str();
 }
 
+portalReportWindow::portalReportWindow()
+{
+    if (openWindows++ == 0) windowEnd = Clock::now() + requestTimeout;
+}
+
+portalReportWindow::~portalReportWindow() { --openWindows; }
+
+bool portalReportWindow::Spent() { return TimeLeft().count() <= 0; }
+
 CURL* newPortalRequest()
 {
     curl_global_init(CURL_GLOBAL_ALL);
@@ -94,13 +118,15 @@ CURL* newPortalRequest()
 // so that no report leaves in the clear; the host waits at most the time-out.
 CURLcode performPortalRequest(CURL* handle, const std::string& url)
 {
+    const std::chrono::milliseconds left = TimeLeft();
+    if (left.count() <= 0) return CURLE_OPERATION_TIMEDOUT;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(url) ? "https" : "http,https");
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, long(TEGULON_REQUEST_TIMEOUT));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(left.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     return curl_easy_perform(handle);
 }

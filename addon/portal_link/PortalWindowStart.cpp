@@ -9,6 +9,7 @@
 #include "APICommon.h"
 #include "Environment_Control.h"
 #include "PortalLink.h"
+#include "PortalRequest.h"
 #include "ProcessServices.hpp"
 
 namespace {
@@ -87,6 +88,9 @@ void openVistapane(std::string page)
     std::printf("\n \n");
     std::fflush(stdout);
     std::this_thread::sleep_for(markerWait);
-    checkForDownload(0);
-    checkForCalculations(0);
+    {
+        const portalReportWindow reports;   // both markers' reports share one time-out
+        checkForDownload(0);
+        checkForCalculations(0);
+    }
 }

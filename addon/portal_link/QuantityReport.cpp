@@ -11,7 +11,7 @@
 void makeTheCalculations(int userId)
 {
     WriteReport("making calculations for user ID %i", userId);
-    if (std::remove(calcMarkerPath) == 0) WriteReport("calc file was removed");
+    if (std::remove(calcMarkerInHand()) == 0) WriteReport("calc file was removed");
     std::vector<elementsList> list;
     if (!scanQuantities(&list)) return;
     sendQuantityReport(userId, std::move(list));

@@ -1,6 +1,6 @@
 // WriteReport, WriteReport_Alert, WriteReport_Err and ErrorBeep with arbitrary arguments:
 // nothing of an argument is read as a format, and nothing past 511 bytes is printed or shown
-// by the routines with the message buffer. ErrID_To_Name names exactly the codes of its table.
+// by the routines with the message buffer, nor a character split there. ErrID_To_Name names exactly the codes of its table.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,14 +28,25 @@ size_t Beeps()
     return n;
 }
 
-// What the formatting yields, cut as the 512-byte message buffer cuts it.
+// A text in the host's form, cut as the 512-byte message buffer cuts it: at 511 bytes, before
+// a character that would not fit whole.
+std::string Cut(const std::string& text)
+{
+    std::string kept = GS::UniString(text, CC_Default).ToUtf8();
+    if (kept.size() <= 511) return kept;
+    size_t n = 511;
+    while (n > 0 && (static_cast<unsigned char>(kept[n]) & 0xC0) == 0x80) --n;
+    return kept.substr(0, n);
+}
+
+// What the formatting yields, cut as the message buffer cuts it.
 template <typename... Args>
 std::string Formatted(const char* format, Args... args)
 {
     const int n = std::snprintf(nullptr, 0, format, args...);
     std::string text(n > 0 ? size_t(n) : 0, '\0');
     if (n > 0) std::snprintf(&text[0], text.size() + 1, format, args...);
-    return text.substr(0, 511);
+    return Cut(text);
 }
 
 // The runs of consecutive codes that have names.
@@ -68,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzHostStart();
     const std::string arg(reinterpret_cast<const char*>(data), size);
     const std::string text = arg.substr(0, std::strlen(arg.c_str()));  // as %s reads it
-    const std::string expected = text.substr(0, 511);
+    const std::string expected = Cut(text);
 
     host::ClearTranscript();
     WriteReport("%s", arg.c_str());

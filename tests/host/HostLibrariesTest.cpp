@@ -22,6 +22,32 @@ TEST(UniString, ConversionsKeepUtf8AndReplaceAll)
     EXPECT_LT(GS::UniString("a").Compare(GS::UniString("b")), 0);
 }
 
+// Text enters the host's Unicode form once: what is not well-formed UTF-8 becomes U+FFFD,
+// so that two texts the host would store alike are alike from the start.
+TEST(UniString, BytesThatAreNotUtf8BecomeTheReplacementCharacter)
+{
+    struct Case {
+        std::string in, out;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"Lay\xff", "Lay" + r},
+        {"Lay\xfe", "Lay" + r},
+        {"\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80"},   // kept
+        {"a\xC3", "a" + r},                            // cut short at the end
+        {"\xC3(", r + "("},                            // no continuation
+        {"\x80x", r + "x"},                            // a continuation alone
+        {"\xC0\xAF", r + r},                           // overlong
+        {"\xED\xA0\x80", r + r + r},                   // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},          // beyond U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GS::UniString(c.in, CC_UTF8).ToUtf8(), c.out) << c.in;
+        EXPECT_EQ(GS::UniString(c.in.c_str(), CC_Default).ToUtf8(), c.out) << c.in;
+    }
+    EXPECT_EQ(GS::UniString("Lay\xff"), GS::UniString("Lay\xfe"));
+}
+
 TEST(Guid, TextRoundTripAndNull)
 {
     const GS::Guid g("{CC8936FA-7622-44AA-AC4E-EFB5EAFA2FAA}");

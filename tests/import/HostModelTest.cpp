@@ -1,6 +1,7 @@
 // The host model as the import relies on it: attributes by index and name, refusals,
 // element records, memos and the saved project.
 #include <cstring>
+#include <limits>
 
 #include "ImportFixture.hpp"
 
@@ -121,6 +122,53 @@ TEST_F(HostModelTest, TheHostRefusesBrokenRecords)
     std::memset(&unknown, 0, sizeof unknown);
     unknown.header.guid = host::NewGuid();
     EXPECT_EQ(ACAPI_Element_Get(&unknown), APIERR_BADID);
+}
+
+// Values a saved project could not keep (infinity, NaN) are refused as bad parameters.
+TEST_F(HostModelTest, TheHostRefusesValuesThatAreNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    InCommand([&] {
+        API_Attribute m = Named(API_BuildingMaterialID, "Kern");
+        EXPECT_EQ(ACAPI_Attribute_Create(&m, nullptr), NoError);
+        int good = 0;
+        for (double bad : {inf, -inf, nan}) {
+            for (int place : {0, 1, 2}) {   // the total, the skin, neither
+                const bool inTotal = place == 0;
+                const double skin = place == 1 ? bad : 0.1, total = inTotal ? bad : 0.1;
+                SCOPED_TRACE(std::to_string(bad) + " " + std::to_string(place));
+                const std::string name = place == 2 ? "Gut " + std::to_string(++good) : "Schlecht";
+                API_Attribute c = Named(API_CompWallID, name.c_str());
+                API_AttributeDefExt defs;
+                std::memset(&defs, 0, sizeof defs);
+                defs.cwall_compItems = reinterpret_cast<API_CWallComponent**>(
+                    BMAllocateHandle(sizeof(API_CWallComponent), ALLOCATE_CLEAR, 0));
+                defs.cwall_compLItems = reinterpret_cast<API_CWallLineComponent**>(
+                    BMAllocateHandle(2 * sizeof(API_CWallLineComponent), ALLOCATE_CLEAR, 0));
+                (*defs.cwall_compItems)[0] = API_CWallComponent{m.header.index, 1, 1, skin};
+                for (int i = 0; i < 2; ++i) (*defs.cwall_compLItems)[i] = API_CWallLineComponent{1, 1, 0};
+                c.compWall.nComps = 1;
+                c.compWall.totalThick = total;
+                EXPECT_EQ(ACAPI_Attribute_CreateExt(&c, &defs), place == 2 ? NoError : APIERR_BADPARS);
+                ACAPI_DisposeAttrDefsHdlsExt(&defs);
+            }
+            API_Element wall;
+            std::memset(&wall, 0, sizeof wall);
+            wall.header.typeID = API_WallID;
+            EXPECT_EQ(ACAPI_Element_GetDefaults(&wall, nullptr), NoError);
+            wall.wall.endC = API_Coord{4, 0};
+            wall.wall.height = bad;
+            EXPECT_EQ(ACAPI_Element_Create(&wall, nullptr), APIERR_BADPARS);
+            wall.wall.height = 2;
+            wall.wall.endC = API_Coord{bad, 0};
+            EXPECT_EQ(ACAPI_Element_Create(&wall, nullptr), APIERR_BADPARS);
+            wall.wall.endC = API_Coord{4, 0};
+            EXPECT_EQ(ACAPI_Element_Create(&wall, nullptr), NoError) << "the same record with finite values";
+        }
+        return NoError;
+    });
+    EXPECT_EQ(M().attributes.composites.Count(), 3) << "only the finite ones";
+    EXPECT_EQ(M().elements.Count(), 3u);
 }
 
 TEST_F(HostModelTest, ElementListsKeepCreationOrderPerType)

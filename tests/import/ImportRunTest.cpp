@@ -200,6 +200,26 @@ TEST_F(ImportTest, ALayerWithoutMaterialGetsNoSkin)
     EXPECT_EQ(c->skins[1].buildingMaterial, Material("Dämmung")->head.index);
     EXPECT_EQ(c->skins[1].fillThick, double(0.05f));
     EXPECT_EQ(Material("Ziegel"), nullptr);
+    EXPECT_TRUE(HasLine("Imported Building materials count is 3")) << "the layers, not the materials made";
+}
+
+// The composite's usage follows the buildup type key.
+TEST_F(ImportTest, TheUsageFlagsFollowTheTypeKey)
+{
+    struct Case {
+        const char* type;
+        Int16 flags;
+    };
+    const Case cases[] = {{"Wall", APICWall_ForWall}, {"floor", APICWall_ForSlab}, {"Ceiling", APICWall_ForSlab},
+                          {"ROOF", APICWall_ForRoof}, {"Fassade", 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Aufbau " + std::to_string(++n);
+        Stage("w.json", BuildupJson(name, c.type, {{"Kern", "Structure", 0.2, {}}}));
+        ASSERT_EQ(Import(), NoError);
+        ASSERT_NE(Composite(name), nullptr) << c.type;
+        EXPECT_EQ(Composite(name)->head.flags, c.flags) << c.type;
+    }
 }
 
 TEST_F(ImportTest, AFileWithoutAnyMaterialEndsQuietly)

@@ -1,7 +1,15 @@
 // The marker files: decoding of their lines, the reports they trigger, when they go.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
 
 #include "PortalFolderFixture.hpp"
 
@@ -174,24 +182,111 @@ TEST_F(MarkerFilesTest, AFlagOtherThanZeroDecodesWithoutReports)
                            "calc file is opened!\ngetting UID: 32\n");
 }
 
+// A marker as the portal window stores one: written aside, then put in place whole.
+void StoreMarker(const char* path, const std::string& content)
+{
+    const std::string aside = std::string(path) + ".part";
+    std::ofstream(aside, std::ios::binary) << content;
+    std::rename(aside.c_str(), path);
+}
+
+// Of each marker, one stored by the portal window while the reports of the old one run
+// is not deleted unread: it waits for the next check.
 TEST_F(MarkerFilesTest, AMarkerStoredWhileTheReportsRunWaitsForTheNextCheck)
 {
-    const std::string fresh = DownloadLine(99) + "\n";
-    server.OnRequest([&](const std::string& target) {
-        if (target.rfind("/setProjectForUser/", 0) == 0) WriteMarker(downloadMarkerPath, fresh);
-    });
-    WriteMarker(downloadMarkerPath, DownloadLine(1) + "\n");
-    checkForDownload(0);
-    ASSERT_TRUE(Exists(downloadMarkerPath)) << "the marker that came meanwhile is not deleted unread";
-    std::ifstream in(downloadMarkerPath);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fresh);
-    EXPECT_EQ(CountInDebug("getting UID: 1\n"), 1u);
-    EXPECT_EQ(CountInDebug("getting UID: 99\n"), 0u);
+    struct Case {
+        const char* marker;
+        const char* firstRequest;
+        std::string oldLine, freshLine;
+        void (*check)(int);
+        const char* freshId;
+    };
+    const Case cases[] = {
+        {downloadMarkerPath, "/setProjectForUser/", DownloadLine(1), DownloadLine(99), &checkForDownload, "getting UID: 99\n"},
+        {calcMarkerPath, "/addCalculation/", CalcLine(1) + "\n" + CalcLine(2), CalcLine(98), &checkForCalculations,
+         "getting UID: 98\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        RemoveMarkers();
+        host::ClearTranscript();
+        const std::string fresh = c.freshLine + "\n";
+        bool stored = false;
+        server.OnRequest([&](const std::string& target) {
+            if (!stored && target.rfind(c.firstRequest, 0) == 0) StoreMarker(c.marker, fresh);
+            stored = true;
+        });
+        WriteMarker(c.marker, c.oldLine + "\n");
+        c.check(0);
+        ASSERT_TRUE(Exists(c.marker)) << "the marker that came meanwhile is not deleted unread";
+        EXPECT_EQ(Content(c.marker), fresh);
+        EXPECT_EQ(CountInDebug("getting UID: 1\n"), 1u);
+        EXPECT_EQ(CountInDebug(c.freshId), 0u);
 
-    server.OnRequest(nullptr);
-    checkForDownload(0);
-    EXPECT_EQ(CountInDebug("getting UID: 99\n"), 1u);
-    EXPECT_FALSE(Exists(downloadMarkerPath));
+        server.OnRequest(nullptr);
+        c.check(0);
+        EXPECT_EQ(CountInDebug(c.freshId), 1u);
+        EXPECT_FALSE(Exists(c.marker));
+    }
+}
+
+// A marker that is not a regular file (a named pipe, a link to an endless device) is
+// neither waited on nor read: it counts as missing and stays.
+TEST_F(MarkerFilesTest, AMarkerThatIsNotARegularFileIsNotOpened)
+{
+    struct Case {
+        const char* marker;
+        std::function<int(const char*)> make;
+    };
+    const Case cases[] = {
+        {calcMarkerPath, [](const char* p) { return mkfifo(p, 0600); }},
+        {downloadMarkerPath, [](const char* p) { return mkfifo(p, 0600); }},
+        {downloadMarkerPath, [](const char* p) { return symlink("/dev/zero", p); }},
+        {calcMarkerPath, [](const char* p) { return symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        RemoveMarkers();
+        host::ClearTranscript();
+        ASSERT_EQ(c.make(c.marker), 0) << std::strerror(errno);
+        checkForDownload(0);
+        checkForCalculations(0);
+        EXPECT_EQ(Debug(), "it DOESNT exist\nit DOESNT exist\n");
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(c.marker)));
+        EXPECT_TRUE(server.Requests().empty());
+    }
+}
+
+// A portal that never answers holds the reports of one button press for one request
+// time-out in all: after the first request nothing more is sent, and every line not
+// reached waits in its marker for the next press, ahead of a marker stored meanwhile.
+TEST_F(MarkerFilesTest, AHangingPortalHoldsOnePressForOneTimeOutAndLosesNoLine)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    const std::string later = DownloadLine(77) + "\n";
+    server.OnRequest([&](const std::string&) {
+        StoreMarker(downloadMarkerPath, later);
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(TEGULON_REQUEST_TIMEOUT * 4 + 60), [&] { return released; });
+    });
+    const std::string calc = CalcLine(5) + "\n" + CalcLine(6) + "\n" + CalcLine(7) + "\n";
+    WriteMarker(downloadMarkerPath, DownloadLine(1) + "\n" + DownloadLine(2) + "\n" + DownloadLine(3) + "\n");
+    WriteMarker(calcMarkerPath, calc);
+    testing::internal::CaptureStdout();
+    openVistapane("none");   // a key that starts nothing: the wait, then both markers
+    testing::internal::GetCapturedStdout();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(server.Targets(), (Targets{"/setProjectForUser/1/Untitled"}));
+    EXPECT_EQ(Content(downloadMarkerPath), DownloadLine(2) + "\n" + DownloadLine(3) + "\n" + later);
+    EXPECT_EQ(Content(calcMarkerPath), calc);
+    EXPECT_FALSE(Exists(downloadMarkerReadingPath));
+    EXPECT_FALSE(Exists(calcMarkerReadingPath));
 }
 
 }  // namespace

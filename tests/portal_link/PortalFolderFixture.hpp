@@ -31,13 +31,19 @@ protected:
     }
     static void RemoveMarkers()
     {
-        for (const char* path : {downloadMarkerPath, calcMarkerPath, downloadMarkerReadingPath}) std::remove(path);
+        for (const char* path : {downloadMarkerPath, calcMarkerPath, downloadMarkerReadingPath, calcMarkerReadingPath})
+            std::remove(path);
     }
     static void WriteMarker(const char* path, const std::string& content)
     {
         std::ofstream(path, std::ios::binary) << content;
     }
     static bool Exists(const char* path) { return std::filesystem::exists(path); }
+    static std::string Content(const char* path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     bool InDebug(const std::string& text) const { return Debug().find(text) != std::string::npos; }
     size_t CountInDebug(const std::string& text) const
     {

@@ -116,6 +116,36 @@ TEST_F(ScanReportTest, TheQuantityReportSumsPerBuildup)
     EXPECT_FALSE(InDebug("CURL")) << "the quantity report logs no URL";
 }
 
+// An element with two "Drovan-Kelt UUID" values (of two buildup groups) counts once.
+TEST_F(ScanReportTest, AnElementCountsOnceWhateverItsUuidValues)
+{
+    PortalProject& p = *project;
+    const API_Guid wall = p.Wall(p.Composite("Wand", 0.3), 2, 2.5, p.Buildup("w", "2024-01-01"));
+    makeTheCalculations(1);
+    const Targets once = server.Targets();
+    ASSERT_EQ(once.size(), 2u);
+
+    host::Model& m = host::S().model;
+    const API_PropertyDefinition* uuid = nullptr;
+    for (const API_PropertyGroup& g : m.properties.Groups())
+        for (const API_Guid& d : m.properties.DefinitionsOf(g.guid))
+            if (m.properties.FindDefinition(d)->name.ToUtf8() == "Drovan-Kelt UUID") uuid = m.properties.FindDefinition(d);
+    ASSERT_NE(uuid, nullptr);
+    API_PropertyDefinition second = *uuid;
+    API_PropertyGroup floors;
+    floors.guid = host::NewGuid();
+    floors.name = GS::UniString("Drovan Kelt Property Group Floor");
+    m.properties.AddGroup(floors);
+    second.guid = host::NewGuid();
+    second.groupGuid = floors.guid;
+    m.properties.AddDefinition(second);
+    API_Variant& value = m.elements.FindForChange(wall)->ValueFor(second.guid).value;
+    value.type = API_PropertyStringValueType;
+    value.uniStringValue = GS::UniString("w2");
+    makeTheCalculations(1);
+    EXPECT_EQ(SentSince(once.size()), once);
+}
+
 TEST_F(ScanReportTest, TheLinesOfOneQuantityReport)
 {
     PortalProject& p = *project;

@@ -17,6 +17,31 @@ TEST_F(ReportingTest, WriteReportPrintsOneLineCutAt511Bytes)
     EXPECT_EQ(Debug(), std::string(511, 'x') + "\n");
 }
 
+// A text cut at 511 bytes ends before a character that does not fit whole.
+TEST_F(ReportingTest, TextsAreCutAtACharacterBoundary)
+{
+    struct Case {
+        size_t lead;        // ASCII bytes before the character
+        const char* character;
+        size_t kept;        // bytes that stay
+    };
+    const Case cases[] = {
+        {509, "\xC3\xA4", 511}, {510, "\xC3\xA4", 510}, {509, "\xE2\x82\xAC", 509}, {510, "\xE2\x82\xAC", 510},
+        {508, "\xF0\x9F\x98\x80", 508}, {507, "\xF0\x9F\x98\x80", 511},
+        {510, "\xFF", 510},   // in the host's form three bytes, which do not fit
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(c.lead, 'x') + c.character + std::string(20, 'z');
+        host::ClearTranscript();
+        WriteReport("%s", text.c_str());
+        WriteReport_Alert("%s", text.c_str());
+        WriteReport_Err(text.c_str(), 1);
+        const std::string kept = text.substr(0, c.kept) + "\n";
+        EXPECT_EQ(Debug(), kept) << c.lead << " " << c.character;
+        EXPECT_EQ(Reports(), kept + kept) << c.lead << " " << c.character;
+    }
+}
+
 TEST_F(ReportingTest, PercentFromArgumentsIsShownOnceEverywhere)
 {
     WriteReport("name %s", "100% Wall %d %s");

@@ -4,12 +4,36 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "GSUtils.hpp"
 
 namespace {
 
 constexpr size_t MessageBufferSize = 512;
+
+// Formats into the message buffer. The text is taken in the host's form (where bytes that
+// are not UTF-8 are replaced) and a longer one is cut at 511 bytes before a character that
+// would not fit whole, so that no UTF-8 sequence is split.
+void FormatCut(char (&buffer)[MessageBufferSize], const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string full(n > 0 ? size_t(n) + 1 : 1, '\0');
+    if (n > 0) std::vsnprintf(&full[0], full.size(), format, args);
+    const GS::UniString text(full.c_str(), CC_Default);
+    CHTruncate(text.ToCStr(CC_Default).Get(), buffer, GSSize(sizeof buffer));
+}
+
+void FormatCut(char (&buffer)[MessageBufferSize], const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatCut(buffer, format, args);
+    va_end(args);
+}
 
 // The formatted text with every "%" doubled, so that a reader of formats shows it as it is.
 GS::UniString Literal(const char* text)
@@ -45,7 +69,7 @@ void WriteReport(const char* format, ...)
     char buffer[MessageBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    FormatCut(buffer, format, args);
     va_end(args);
     PrintLine(buffer);
 }
@@ -55,7 +79,7 @@ void WriteReport_Alert(const char* format, ...)
     char buffer[MessageBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    FormatCut(buffer, format, args);
     va_end(args);
     ShowAlert(buffer);
 }
@@ -65,7 +89,7 @@ void WriteReport_Alert(const char* format, ...)
 void WriteReport_Err(const char* info, GSErrCode err)
 {
     char buffer[MessageBufferSize];
-    std::snprintf(buffer, sizeof buffer, "%s: %d", info, int(err));
+    FormatCut(buffer, "%s: %d", info, int(err));
     ShowAlert(buffer);
 }
 

@@ -20,7 +20,20 @@ GSErrCode importFiles();
 void openVistapane(std::string page);
 
 // ---- file and text utilities -------------------------------------------------
+// Whether the path is a regular file (a symbolic link is followed) that can be opened for
+// reading. A named pipe, a device or a folder counts as not there, so that the check never
+// blocks and never reads from an endless source.
 bool is_file_exist(const char* fileName);
+// Which file a path named when it was read: device and inode.
+struct fileIdentity {
+    UInt64 device = 0, inode = 0;
+};
+// The whole content of the regular file at path (a symbolic link is followed); false when
+// it is anything else or cannot be opened. The file read is the one opened, whatever
+// replaces the name meanwhile; identity tells which it was.
+bool read_regular_file(const char* path, std::string& content, fileIdentity* identity = nullptr);
+// Whether the path still names that file.
+bool is_same_file(const char* path, const fileIdentity& identity);
 void to_lower(std::string& text);
 void to_upper(std::string& text);
 std::string escape_quotes(const std::string& text);

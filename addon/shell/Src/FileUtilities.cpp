@@ -1,5 +1,8 @@
 // Small file and text utilities of the import and the portal link.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -10,10 +13,61 @@
 
 #include "Environment_Control.h"
 
+namespace {
+
+// Opens a path for reading without waiting for a writer (a named pipe would block an
+// ordinary open); -1 unless it is a regular file.
+int OpenRegular(const char* path, struct stat* info)
+{
+    if (path == nullptr) return -1;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 bool is_file_exist(const char* fileName)
 {
-    std::ifstream infile(fileName);
-    return infile.good();
+    struct stat info;
+    const int fd = OpenRegular(fileName, &info);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+bool read_regular_file(const char* path, std::string& content, fileIdentity* identity)
+{
+    struct stat info;
+    const int fd = OpenRegular(path, &info);
+    if (fd < 0) return false;
+    content.clear();
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            content.append(buffer, size_t(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    if (ok && identity != nullptr) *identity = fileIdentity{UInt64(info.st_dev), UInt64(info.st_ino)};
+    return ok;
+}
+
+bool is_same_file(const char* path, const fileIdentity& identity)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && UInt64(info.st_dev) == identity.device && UInt64(info.st_ino) == identity.inode;
 }
 
 // ASCII only: bytes of UTF-8 sequences stay as they are.

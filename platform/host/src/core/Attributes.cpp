@@ -1,5 +1,6 @@
 // The attribute functions of the host: count, read, read definitions, create, modify and
 // release definitions, over the attribute store of the session's model.
+#include <cmath>
 #include <cstring>
 
 #include "HostCore.hpp"
@@ -15,11 +16,12 @@ using host::StoredFill;
 
 host::AttributeStore& Store() { return S().model.attributes; }
 
-// The record's name: its Unicode name when it has one, else its 8-bit name.
+// The record's name: its Unicode name when it has one, else its 8-bit name, brought into
+// the host's Unicode form like any other text.
 std::string RecordName(const API_Attr_Head& h)
 {
     if (h.uniStringNamePtr != nullptr) return h.uniStringNamePtr->ToUtf8();
-    return std::string(h.name, strnlen(h.name, sizeof h.name));
+    return GS::UniString(std::string(h.name, strnlen(h.name, sizeof h.name)), CC_Default).ToUtf8();
 }
 
 template <typename T>
@@ -153,8 +155,13 @@ void TakeMaterial(const API_BuildingMaterialType& b, StoredBuildingMaterial* m)
 GSErrCode TakeFill(const API_FilltypeType& f, API_FillLine** lineItems, StoredFill* fill)
 {
     if (f.subType < APIFill_Vector || f.subType > APIFill_Empty) return APIERR_BADPARS;
+    if (!host::Finite({f.hXSpac, f.hYSpac, f.hAngle})) return APIERR_BADPARS;
     if (lineItems != nullptr) {
         if (f.lineCount < 0 || HandleEntries(lineItems) < size_t(f.lineCount)) return APIERR_BADPARS;
+        for (Int32 i = 0; i < f.lineCount; ++i) {
+            const API_FillLine& l = (*lineItems)[i];
+            if (!host::Finite({l.lFreq, l.lDir, l.lOffset.x, l.lOffset.y})) return APIERR_BADPARS;
+        }
         fill->lines.assign(*lineItems, *lineItems + f.lineCount);
     }
     fill->subType = f.subType;
@@ -171,12 +178,12 @@ GSErrCode TakeComposite(const API_CompWallType& c, const API_AttributeDefExt* de
     const size_t skins = size_t(c.nComps);
     if (c.nComps < 1 || HandleEntries(defs->cwall_compItems) < skins || HandleEntries(defs->cwall_compLItems) < skins + 1)
         return APIERR_BADPARS;
-    if (!(c.totalThick > 0)) return APIERR_BADPARS;
+    if (!(c.totalThick > 0) || !std::isfinite(c.totalThick)) return APIERR_BADPARS;
     const host::AttributeStore& a = Store();
     const API_CWallComponent* s = *defs->cwall_compItems;
     for (size_t i = 0; i < skins; ++i) {
         if (a.materials.ByIndex(s[i].buildingMaterial) == nullptr) return APIERR_BADINDEX;
-        if (!(s[i].fillThick > 0) || s[i].framePen < 0 || s[i].framePen > a.penCount) return APIERR_BADPARS;
+        if (!(s[i].fillThick > 0) || !std::isfinite(s[i].fillThick) || s[i].framePen < 0 || s[i].framePen > a.penCount) return APIERR_BADPARS;
     }
     const API_CWallLineComponent* l = *defs->cwall_compLItems;
     for (size_t i = 0; i <= skins; ++i)

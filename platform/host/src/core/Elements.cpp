@@ -142,6 +142,8 @@ GSErrCode TakePolygon(const API_Polygon& poly, const API_ElementMemo* memo, Stor
         begin = ends[i] + 1;
     }
     if (ends[k] != n) return APIERR_BADPOLY;
+    for (Int32 i = 1; i <= n; ++i)
+        if (!host::Finite({c[i].x, c[i].y})) return APIERR_BADPOLY;
     double area = 0;
     for (Int32 i = 1; i < ends[1]; ++i) area += c[i].x * c[i + 1].y - c[i + 1].x * c[i].y;
     if (area == 0) return APIERR_BADPOLY;
@@ -163,6 +165,8 @@ GSErrCode TakeRecord(const API_Element& el, const API_ElementMemo* memo, bool is
     switch (e->type) {
         case API_WallID: {
             const API_WallType& w = el.wall;
+            if (!host::Finite({w.begC.x, w.begC.y, w.endC.x, w.endC.y, w.height, w.thickness, w.bottomOffset}))
+                return APIERR_BADPARS;
             if (Same(w.begC, w.endC) || !(w.height > 0)) return APIERR_BADPARS;
             if (w.modelElemStructureType != API_CompositeStructure && !(w.thickness > 0)) return APIERR_BADPARS;
             if (GSErrCode err = TakeStructure(w.modelElemStructureType, w.buildingMaterial, w.composite, e)) return err;
@@ -176,6 +180,7 @@ GSErrCode TakeRecord(const API_Element& el, const API_ElementMemo* memo, bool is
         }
         case API_SlabID: {
             const API_SlabType& s = el.slab;
+            if (!host::Finite({s.thickness, s.level})) return APIERR_BADPARS;
             if (s.modelElemStructureType != API_CompositeStructure && !(s.thickness > 0)) return APIERR_BADPARS;
             if (GSErrCode err = TakeStructure(s.modelElemStructureType, s.buildingMaterial, s.composite, e)) return err;
             if (isNew || hasOutline)
@@ -188,6 +193,8 @@ GSErrCode TakeRecord(const API_Element& el, const API_ElementMemo* memo, bool is
             const API_RoofType& r = el.roof;
             const API_PlaneRoofData& p = r.planeRoof;
             if (r.roofClass != API_PlaneRoofID) return APIERR_BADPARS;
+            if (!host::Finite({r.thickness, r.level, p.baseLine.c1.x, p.baseLine.c1.y, p.baseLine.c2.x, p.baseLine.c2.y}))
+                return APIERR_BADPARS;
             if (Same(p.baseLine.c1, p.baseLine.c2) || !(std::fabs(p.angle) < M_PI / 2)) return APIERR_BADPARS;
             if (r.modelElemStructureType != API_CompositeStructure && !(r.thickness > 0)) return APIERR_BADPARS;
             if (GSErrCode err = TakeStructure(r.modelElemStructureType, r.buildingMaterial, r.composite, e)) return err;
@@ -536,7 +543,10 @@ GSErrCode ACAPI_Element_SetIFCProperty(const API_Guid& elemGuid, const API_IFCPr
         case API_IFCPropertyAnyValueBooleanType:
         case API_IFCPropertyAnyValueLogicalType: v.value.boolValue = given.boolValue; break;
         case API_IFCPropertyAnyValueIntegerType: v.value.intValue = given.intValue; break;
-        case API_IFCPropertyAnyValueRealType: v.value.doubleValue = given.doubleValue; break;
+        case API_IFCPropertyAnyValueRealType:
+            if (!host::Finite({given.doubleValue})) return APIERR_BADPARS;
+            v.value.doubleValue = given.doubleValue;
+            break;
     }
     e->modiStamp = Elements().NextStamp();
     for (host::StoredIFCValue& old : e->ifc)

@@ -219,6 +219,13 @@ std::string Number(double value)
     return std::string(buffer, result.ptr);
 }
 
+bool Finite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool JsonReader::Fail(const std::string& why)

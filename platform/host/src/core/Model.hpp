@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -271,7 +272,10 @@ struct Model {
 // ---- shared by the stores' Save, Load and Show -----------------------------------
 std::string GuidText(const API_Guid& guid);
 bool GuidFromText(const std::string& text, API_Guid* guid);
-std::string Number(double value);   // shortest decimal text that reads back as the same double
+std::string Number(double value);
+// Whether every value is a finite number: a host record holds no infinity and no NaN, and a
+// saved project could not keep one.
+bool Finite(std::initializer_list<double> values);   // shortest decimal text that reads back as the same double
 std::string Quoted(const std::string& text);
 API_Guid NewGuid();
 double ElementThickness(const Model& model, const StoredElement& element);   // a composite's, if it has one

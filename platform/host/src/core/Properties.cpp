@@ -51,6 +51,8 @@ GSErrCode CheckValue(const API_PropertyDefinition& d, const API_Property& p)
     if (p.isDefault) return NoError;
     if (d.collectionType != API_PropertySingleCollectionType) return APIERR_NOTSUPPORTED;
     if (p.value.singleVariant.variant.type != d.valueType) return APIERR_BADPARS;
+    if (d.valueType == API_PropertyRealValueType && !host::Finite({p.value.singleVariant.variant.doubleValue}))
+        return APIERR_BADPARS;
     return NoError;
 }
 

@@ -45,6 +45,60 @@ void Encode(UInt32 cp, std::string& out)
     }
 }
 
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when it is not one
+// (overlong forms, surrogates and values beyond U+10FFFF included).
+size_t WellFormedAt(const std::string& text, size_t i)
+{
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    size_t extra;
+    unsigned char low = 0x80, high = 0xBF;   // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + extra >= text.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (size_t k = 2; k <= extra; ++k)
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+    return extra + 1;
+}
+
+// The text in the host's Unicode form: every byte that does not belong to a well-formed
+// UTF-8 sequence becomes U+FFFD, so that text is stored as it will be written and read back.
+std::string WellFormed(std::string text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t n = WellFormedAt(text, i);
+        if (n == 0) break;
+        i += n;
+    }
+    if (i == text.size()) return text;
+    std::string out(text, 0, i);
+    while (i < text.size()) {
+        const size_t n = WellFormedAt(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 // Letter case of the Latin letters (ASCII, Latin-1 and Latin Extended-A).
 UInt32 Lower(UInt32 cp)
 {
@@ -86,9 +140,10 @@ std::string MapCase(const std::string& text, UInt32 (*map)(UInt32))
 
 namespace GS {
 
-// Both character codes of this platform are UTF-8, so text is taken as it is.
-UniString::UniString(const char* t, GSCharCode) : text(t != nullptr ? t : "") {}
-UniString::UniString(const std::string& t, GSCharCode) : text(t) {}
+// Both character codes of this platform are UTF-8; what is not well-formed UTF-8 is
+// replaced here, once, where text enters the host.
+UniString::UniString(const char* t, GSCharCode) : text(WellFormed(t != nullptr ? t : "")) {}
+UniString::UniString(const std::string& t, GSCharCode) : text(WellFormed(t)) {}
 
 UniString::CStr UniString::ToCStr(GSCharCode) const
 {
