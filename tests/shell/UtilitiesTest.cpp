@@ -90,8 +90,8 @@ TEST(FileExist, PresentExactlyWhenReadable)
     dir.Write("download.txt", "MTIz\n");
     EXPECT_TRUE(is_file_exist(dir.File("download.txt").c_str()));
     EXPECT_FALSE(is_file_exist(dir.File("calc.txt").c_str()));
-    // Only the opening is asked about: a folder opens for reading here, so it counts as present.
-    EXPECT_TRUE(is_file_exist(dir.Path().c_str()));
+    // Only a regular file that opens for reading is present: a folder is not.
+    EXPECT_FALSE(is_file_exist(dir.Path().c_str()));
 
     // Without read permission. Root reads everything, so the check runs as an
     // unprivileged user in a child process there.
