@@ -23,10 +23,16 @@ using namespace testsupport;
 
 namespace {
 
-std::size_t threadCount()
+// The download workers among this process's threads, by the name they carry: the local
+// server's own threads come and go as it pleases and are not counted.
+std::size_t workerCount()
 {
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+    for (const auto& e : fs::directory_iterator("/proc/self/task")) {
+        std::string name = readFile(e.path() / "comm").value_or("");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        if (name == platform::config::kDownloadWorkerName) ++n;
+    }
     return n;
 }
 
@@ -53,7 +59,6 @@ protected:
 TEST_F(WorkersTest, ManyDownloadsAtOnceShareABoundedNumberOfThreads)
 {
     for (int i = 0; i < kMarkers; ++i) server.hold(markerPath(i));
-    const std::size_t before = threadCount();
     testing::internal::CaptureStdout();
     for (int i = 0; i < kMarkers; ++i) {
         downloadType = "download";
@@ -63,12 +68,13 @@ TEST_F(WorkersTest, ManyDownloadsAtOnceShareABoundedNumberOfThreads)
     }
     // Every download has been started and the first transfers are open at the server.
     EXPECT_TRUE(server.waitForRequest(markerPath(0), std::chrono::seconds(20)));
-    const std::size_t during = threadCount();
+    const std::size_t during = workerCount();
     server.releaseAll();
     EXPECT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(60)));
     const auto out = lines(testing::internal::GetCapturedStdout());
 
-    EXPECT_LE(during, before + platform::config::kMaxDownloadWorkers);
+    EXPECT_GE(during, 1u);
+    EXPECT_LE(during, platform::config::kMaxDownloadWorkers);
     EXPECT_EQ(std::count(out.begin(), out.end(), "download1"), kMarkers);
     expectAllMarkersStored();
 }

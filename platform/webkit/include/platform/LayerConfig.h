@@ -18,6 +18,8 @@ inline constexpr long kStallSeconds = 60;
 inline constexpr long kMaxRedirects = 20;
 // Download tasks of all sessions share at most this many worker threads.
 inline constexpr std::size_t kMaxDownloadWorkers = 16;
+// The name each of those threads carries (at most 15 bytes), so that they can be told apart.
+inline constexpr const char* kDownloadWorkerName = "download worker";
 // The error of a task for which no worker could be started; the system's reason follows.
 inline constexpr std::string_view kNoWorkerMessage = "No worker could be started for the download: ";
 // Size of the receive buffer of a download task (bytes).

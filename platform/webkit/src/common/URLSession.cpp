@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -161,6 +162,7 @@ public:
 private:
     void work()
     {
+        pthread_setname_np(pthread_self(), config::kDownloadWorkerName);
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;
