@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -192,10 +193,10 @@ inline std::optional<std::string> readFile(const fs::path& path)
     return data;
 }
 
-// The first user id from `from` on that no process on the machine has at the moment: a test
-// that runs a program as an unprivileged user under a process limit shares the count with no
-// other process.
-inline unsigned unusedUserId(unsigned from)
+// A user id that no process on the machine has at the moment, picked at random from a wide
+// range: a test that runs a program as an unprivileged user under a process limit shares the
+// count with no other process, also not with the same test of another suite running at once.
+inline unsigned unusedUserId()
 {
     std::set<unsigned> used;
     for (const auto& e : fs::directory_iterator("/proc")) {
@@ -203,8 +204,11 @@ inline unsigned unusedUserId(unsigned from)
         const auto at = status ? status->find("\nUid:") : std::string::npos;
         if (at != std::string::npos) used.insert(static_cast<unsigned>(std::stoul(status->substr(at + 5))));
     }
-    while (used.count(from) != 0) ++from;
-    return from;
+    std::mt19937 pick{std::random_device{}()};
+    std::uniform_int_distribution<unsigned> ids(100000, 2000000000);
+    unsigned id = ids(pick);
+    while (used.count(id) != 0) id = ids(pick);
+    return id;
 }
 
 inline std::vector<std::string> lines(const std::string& text)

@@ -179,7 +179,7 @@ TEST_F(Hostile, ManyDownloadsAtOnceUnderAProcessLimit)
     page("/burst", "<p>Burst</p>" + framesScript("/downloadfile/m", kMarkers, ".txt"));
     // An unprivileged user of the test's own owns the test's folders, so that it can write its
     // home, its temporary folder and the add-on folder.
-    const unsigned user = unusedUserId(63000);
+    const unsigned user = unusedUserId();
     for (const auto& e : fs::recursive_directory_iterator(folder.root()))
         ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0);
     ASSERT_EQ(::chown(folder.root().c_str(), user, user), 0);
