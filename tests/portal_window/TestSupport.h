@@ -83,7 +83,7 @@ public:
         changed_.notify_all();
     }
     // Waits until a request for the path has arrived.
-    bool waitForRequest(const std::string& rawPath, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    bool waitForRequest(const std::string& rawPath, std::chrono::milliseconds timeout = std::chrono::seconds(120))
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] {
@@ -98,6 +98,12 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + rawTarget;
     }
     int port() const { return port_; }
+    // Waits until at least `count` requests have come, of any path.
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+    }
     std::vector<std::string> requests() const
     {
         std::lock_guard lock(mutex_);

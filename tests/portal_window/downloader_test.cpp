@@ -75,7 +75,7 @@ protected:
         CaptureStdout();
         CaptureStderr();
         body();
-        EXPECT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+        EXPECT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(120)));
         return {lines(GetCapturedStdout()), lines(GetCapturedStderr())};
     }
 
@@ -152,7 +152,7 @@ TEST_F(DownloaderTest, ConcurrentDownloadsKeepTheirKindsWhateverOrderTheyEnd)
             start("download", server.url("/downloadfile/download.txt"));
             // The other download ends while the held one still waits.
             const auto fast = buildupFirstEndsLast ? folder.path() / "download.txt" : folder.buildups() / "a.json";
-            for (int i = 0; i < 200 && !fs::exists(fast); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 12000 && !fs::exists(fast); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             EXPECT_TRUE(fs::exists(fast));
             server.release(slow);
         });

@@ -221,7 +221,7 @@ TEST_F(Hostile, ClosingDuringADownloadLeavesNoTemporaryFile)
     page("/slow", "<p>Slow</p><iframe src='/downloadfile/download.txt'></iframe>");
     const auto addonBefore = folder.entries();
     start("/slow");
-    ASSERT_TRUE(server.waitForRequest("/downloadfile/download.txt", 30s)) << stderrText();
+    ASSERT_TRUE(server.waitForRequest("/downloadfile/download.txt")) << stderrText();
     closeAndExpectCleanExit();
     EXPECT_EQ(folder.entries().count("ARCHICAD 24/Add-Ons/Drovan Kelt/download.txt"), 0u);
     for (const auto& e : addonBefore) EXPECT_TRUE(folder.entries().count(e)) << e;

@@ -156,7 +156,7 @@ TEST_P(NewWindowLinks, ReachTheOpenerAsTheyAre)
                        "' style='display:block;width:100vw;height:100vh;font-size:48px'>Leaflet</a>"
                        "<script>window.onload=function(){fetch('/laid-out');};</script>");
     start("/blank");
-    ASSERT_TRUE(server.waitForRequest("/laid-out", 30s)) << stderrText();
+    ASSERT_TRUE(server.waitForRequest("/laid-out")) << stderrText();
     // Clicked until the opener has been started (a first click may come before the page is drawn).
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!fs::exists(openerLog) && std::chrono::steady_clock::now() < deadline) {

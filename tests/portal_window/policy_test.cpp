@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+        EXPECT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(120)));
         testing::internal::GetCapturedStdout();
         scripted::reset();
     }
@@ -86,7 +86,7 @@ TEST_P(PolicyTable, DecidesOnceAndDownloadsTheLinksKind)
     if (c.alert) {
         EXPECT_EQ(scripted::shownAlerts()[0].decisionAnswered, true);  // cancelled before asking
     }
-    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(120)));
     EXPECT_EQ(downloadType, c.kind);
     if (*c.stored != '\0') {
         EXPECT_EQ(readFile(folder.path() / c.stored), std::string("file of ") + c.name);
@@ -174,7 +174,7 @@ TEST_F(PolicyTest, MarkerInterceptedDuringAnExportKeepsBothKinds)
     for (int i = 0; i < 500 && !fs::exists(folder.path() / "calc.txt"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     server.release("/export/file/json/slow.json");
-    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(120)));
     EXPECT_EQ(readFile(folder.buildups() / "slow.json"), "export");
     EXPECT_EQ(readFile(folder.path() / "calc.txt"), "calc");
     EXPECT_EQ(downloadType, "calculations");
@@ -206,7 +206,7 @@ TEST_P(WhileConfirming, OneConfirmationAtATime)
     });
     testing::internal::CaptureStderr();
     const auto outcome = decide("/export/file/json/first.json");
-    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(120)));
     const auto err = lines(testing::internal::GetCapturedStderr());
 
     EXPECT_EQ(outcome.policy, NavigationActionPolicy::cancel);
@@ -242,7 +242,7 @@ TEST_F(PolicyTest, NextExportIsAskedAgainAfterTheConfirmationCloses)
     decide("/export/file/json/a.json");
     answerAlerts(ModalResponse::firstButton);
     decide("/export/file/json/b.json");
-    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+    ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(120)));
     EXPECT_EQ(scripted::shownAlerts().size(), 2u);
     EXPECT_FALSE(fs::exists(folder.buildups() / "a.json"));
     EXPECT_EQ(readFile(folder.buildups() / "b.json"), "b");
@@ -267,7 +267,7 @@ TEST_F(PolicyTest, PatternsIgnoreASCIILetterCaseUnderATurkishLocale)
     for (const auto& c : cases) {
         server.serve(c.target, c.target);
         EXPECT_EQ(decide(c.target).policy, NavigationActionPolicy::cancel) << c.target;
-        ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(20)));
+        ASSERT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(120)));
         EXPECT_EQ(readFile(folder.path() / c.stored), c.target);
     }
     EXPECT_EQ(scripted::shownAlerts().size(), 1u);

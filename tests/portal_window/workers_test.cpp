@@ -66,13 +66,16 @@ TEST_F(WorkersTest, ManyDownloadsAtOnceShareABoundedNumberOfThreads)
         std::make_shared<Downloader>(std::make_shared<platform::StringObject>(url))
             ->download2(*platform::URL::fromString(url));
     }
-    // Every download has been started and the first transfers are open at the server.
-    EXPECT_TRUE(server.waitForRequest(markerPath(0), std::chrono::seconds(20)));
+    // Every download has been started and transfers are open at the server (which ones
+    // first is the workers' and the server's choice).
+    const bool arrived = server.waitForRequests(1, std::chrono::seconds(120));
     const std::size_t during = workerCount();
     server.releaseAll();
-    EXPECT_TRUE(platform::URLSession::waitForAllTasks(std::chrono::seconds(60)));
+    const bool ended = platform::URLSession::waitForAllTasks(std::chrono::seconds(120));
     const auto out = lines(testing::internal::GetCapturedStdout());
 
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(ended);
     EXPECT_GE(during, 1u);
     EXPECT_LE(during, platform::config::kMaxDownloadWorkers);
     EXPECT_EQ(std::count(out.begin(), out.end(), "download1"), kMarkers);

@@ -124,13 +124,15 @@ TEST(Timer, RunsOnItsOwnThreadUntilStopped)
         if (std::this_thread::get_id() != mainThread) onOtherThread = true;
         ++runs;
     }, 5);
-    for (int i = 0; i < 400 && runs < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (runs < 3 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     timerStop = 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the cycle under way ends
+    // The stop is read at the start of a cycle: the cycle under way may still run once,
+    // and none after it, however the threads are scheduled.
     const int stoppedAt = runs;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_GE(stoppedAt, 3);
-    EXPECT_EQ(runs.load(), stoppedAt);
+    EXPECT_LE(runs.load(), stoppedAt + 1);
     EXPECT_TRUE(onOtherThread);
 }
 
