@@ -28,8 +28,7 @@ std::optional<platform::URL> folderURLForKind(const std::string& kind)
     const std::string text = std::string(cfg::kFileURLPrefix) + *folder + std::string(match->folderSuffix);
     // Strictly read: a "%" that begins no escape makes argument 2 no URL path.
     auto url = platform::URL::fromString(text, false);
-    if (!url || url->percentEncodedPath() != *folder + std::string(match->folderSuffix) ||
-        url->path().find('\0') != std::string::npos)
+    if (!url || url->query() || url->fragment() || url->path().find('\0') != std::string::npos)
         return std::nullopt;
     return url;
 }

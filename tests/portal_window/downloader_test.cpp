@@ -318,6 +318,21 @@ INSTANTIATE_TEST_SUITE_P(Names, DownloaderUnsafeNames,
                                          UnsafeCase{"RootOnly", "/"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Argument 2 is any URL path of the folder: escapes of letters that need none, or in lower
+// case, name the same folder.
+TEST_F(DownloaderTest, Argument2WithOtherEscapesNamesTheSameFolder)
+{
+    std::string argument2 = folder.urlPath();
+    const auto at = argument2.find("Add-Ons");
+    ASSERT_NE(at, std::string::npos);
+    argument2.replace(at, 7, "%41dd%2dOns");
+    setArgument2(argument2);
+    server.serve("/downloadfile/download.txt", "marker");
+    const Printed printed = run([&] { start("download", server.url("/downloadfile/download.txt")); });
+    EXPECT_EQ(readFile(folder.path() / "download.txt"), "marker");
+    EXPECT_TRUE(printed.err.empty()) << printed.err.front();
+}
+
 struct FolderCase {
     const char* name;
     std::optional<std::string> argument2;
@@ -342,6 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, DownloaderBadArgument2,
                          testing::Values(FolderCase{"Missing", std::nullopt}, FolderCase{"Empty", ""},
                                          FolderCase{"Relative", "relative/folder"},
                                          FolderCase{"WithQuery", "/tmp/x?y"}, FolderCase{"BadEscape", "/tmp/%zz"},
+                                         FolderCase{"WithFragment", "/tmp/x#y"},
                                          FolderCase{"EncodedNul", "/tmp/a%00b"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,4 @@
 #include "platform/Alert.h"
-#include <cctype>
 
 #include "platform/URL.h"
 #include "platform/Workspace.h"
@@ -19,8 +18,7 @@ bool Workspace::openURL(const URL& url)
 {
     // Links come from web pages: only web URLs go to the browser, nothing that the opener
     // would run or open as a local file.
-    std::string scheme = url.scheme();
-    for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string scheme = url.scheme();  // lower case, as the URL layer gives it
     bool web = false;
     for (auto s : config::kBrowserSchemes) web = web || scheme == s;
     if (!web || !url.hasAuthority() || url.host().empty()) return false;
