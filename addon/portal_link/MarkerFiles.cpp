@@ -58,7 +58,7 @@ void PutBack(const char* reading, const char* marker)
             if (errno != EEXIST) break;
         }
         // A marker was stored meanwhile: its lines follow the ones put back.
-        if (!is_file_exist(marker)) break;
+        if (!is_file_exist(marker)) continue;  // gone again: the next rename goes through
         if (std::rename(marker, stored.c_str()) != 0) continue;
         std::string later;
         read_regular_file(stored.c_str(), later);

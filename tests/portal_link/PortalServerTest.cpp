@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,8 +31,8 @@ class ServerRun {
 public:
     explicit ServerRun(const std::vector<std::string>& args)
     {
-        char folder[] = "/tmp/portal-server-test-XXXXXX";
-        if (mkdtemp(folder) != nullptr) dir = folder;
+        std::string pattern = (std::filesystem::temp_directory_path() / "portal-server-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
         output = dir + "/output";
         std::vector<std::string> argv = {PORTAL_SERVER_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -382,6 +383,57 @@ protected:
     pid_t pid = -1;
     ::Window mainWindow = 0;
     std::optional<int> exitStatus;
+};
+
+// The folders a test gives the program as its home (with the engine's cache, data and
+// configuration folders below it) and as its temporary folder.
+class OwnFolders {
+public:
+    // The program inherits this process's environment: its temporary folder is ours.
+    explicit OwnFolders(const fs::path& home)
+        : home_(home), temp_(home / "tmp"), environment_({{"TMPDIR", temp_.string()}})
+    {
+        fs::create_directories(temp_);
+        before_ = homeEntries();
+    }
+    OwnFolders(const OwnFolders&) = delete;
+    OwnFolders& operator=(const OwnFolders&) = delete;
+
+    // Every entry below the home folder but those the test itself writes (the program's
+    // standard output and error, the opener's record), the engine's cache, data and
+    // configuration folders, and what the engine's sandbox and the settings store keep in the
+    // run-time folder, which is the home folder here.
+    std::set<std::string> homeEntries() const
+    {
+        static const std::set<std::string> own = {"stdout.txt", "stderr.txt", "opened.txt", "cache",
+                                                  "data",       "config",     ".flatpak",   "dconf"};
+        std::set<std::string> out;
+        for (auto it = fs::recursive_directory_iterator(home_); it != fs::recursive_directory_iterator(); ++it) {
+            const fs::path relative = fs::relative(it->path(), home_);
+            if (own.count(relative.begin()->string()) != 0) {
+                if (it->is_directory()) it.disable_recursion_pending();
+                continue;
+            }
+            out.insert(relative.string());
+        }
+        return out;
+    }
+    std::set<std::string> tempEntries() const
+    {
+        std::set<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(temp_)) out.insert(fs::relative(e.path(), temp_).string());
+        return out;
+    }
+    void expectUnchanged() const
+    {
+        EXPECT_EQ(homeEntries(), before_);
+        EXPECT_EQ(tempEntries(), std::set<std::string>{});
+    }
+
+private:
+    fs::path home_, temp_;
+    ScopedEnvironment environment_;
+    std::set<std::string> before_;
 };
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 // Shared pieces of the portal window tests: a local portal server on 127.0.0.1 and a
 // temporary add-on folder whose path holds blanks like the real one.
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -215,6 +216,15 @@ inline unsigned unusedUserId()
     unsigned id = ids(pick);
     while (used.count(id) != 0) id = ids(pick);
     return id;
+}
+
+// Gives a folder and everything below it to a user, so that a program run as that user can
+// write there.
+inline void giveTo(const fs::path& root, unsigned user)
+{
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0) << e.path();
+    ASSERT_EQ(::chown(root.c_str(), user, user), 0) << root;
 }
 
 inline std::vector<std::string> lines(const std::string& text)

@@ -20,36 +20,12 @@ protected:
     {
         EndToEnd::SetUp();
         if (HasFatalFailure()) return;
-        temp = folder.root() / "tmp";
-        fs::create_directories(temp);
-        extraEnvironment.push_back("TMPDIR=" + temp.string());
-        homeBefore = homeEntries();
+        own.emplace(work);
     }
-
-    // Everything below the home folder but the engine's own cache, data and configuration
-    // folders, what the engine's sandbox and settings keep in the runtime folder (which the
-    // fixture puts in the home folder too) and the program's captured output.
-    std::set<std::string> homeEntries() const
+    void TearDown() override
     {
-        std::set<std::string> out;
-        for (auto it = fs::recursive_directory_iterator(work); it != fs::recursive_directory_iterator(); ++it) {
-            const std::string relative = fs::relative(it->path(), work).string();
-            if (relative == "cache" || relative == "data" || relative == "config" || relative == ".flatpak" ||
-                relative == "dconf") {
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (relative != "stdout.txt" && relative != "stderr.txt") out.insert(relative);
-        }
-        return out;
-    }
-
-    void expectHomeAndTempUnchanged() const
-    {
-        EXPECT_EQ(homeEntries(), homeBefore);
-        std::set<std::string> left;
-        for (const auto& e : fs::recursive_directory_iterator(temp)) left.insert(e.path().filename().string());
-        EXPECT_TRUE(left.empty()) << *left.begin();
+        EndToEnd::TearDown();
+        own.reset();
     }
 
     // Files of these names anywhere below the test's folder, home and add-on folder included.
@@ -70,7 +46,7 @@ protected:
 
     // Waits for a condition while the program runs; false when it has ended first or the time
     // ran out.
-    bool waitWhileRunning(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+    bool waitWhileRunning(const std::function<bool()>& done, std::chrono::milliseconds timeout = patience)
     {
         const auto running = [&] {
             const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
@@ -81,8 +57,7 @@ protected:
         return done();
     }
 
-    fs::path temp;
-    std::set<std::string> homeBefore;
+    std::optional<OwnFolders> own;  // the home and temporary folders, checked after each case
 };
 
 constexpr const char* kRefused = "the web view stores no download of its own; refused: ";
@@ -119,7 +94,7 @@ TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
     EXPECT_EQ(filesNamed({"evil.sh", ".bash_aliases", "bash_aliases", ".profile", "plain.txt", "attachment", "blob.bin"}),
               std::vector<std::string>{});
-    expectHomeAndTempUnchanged();
+    own->expectUnchanged();
 }
 
 std::string framesScript(const std::string& prefix, int count, const std::string& suffix)
@@ -162,7 +137,7 @@ TEST_F(Hostile, FloodOfExportLinksOpensOneConfirmation)
     for (const auto& r : server.requests()) exportRequests += r.rfind("/export/", 0) == 0 ? 1 : 0;
     EXPECT_EQ(exportRequests, 1u);
     EXPECT_EQ(stderrLinesWith(whileOpen + server.url("/export/file/json/" + stored[0])), 0u);
-    expectHomeAndTempUnchanged();
+    own->expectUnchanged();
 }
 
 // Four hundred marker downloads open at once, as an unprivileged user under a limit of 200
@@ -180,9 +155,8 @@ TEST_F(Hostile, ManyDownloadsAtOnceUnderAProcessLimit)
     // An unprivileged user of the test's own owns the test's folders, so that it can write its
     // home, its temporary folder and the add-on folder.
     const unsigned user = unusedUserId();
-    for (const auto& e : fs::recursive_directory_iterator(folder.root()))
-        ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0);
-    ASSERT_EQ(::chown(folder.root().c_str(), user, user), 0);
+    giveTo(folder.root(), user);
+    if (HasFatalFailure()) return;
     const std::string id = std::to_string(user);
     launcher = {"prlimit", "--nproc=200", "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
     start("/burst");
@@ -210,7 +184,7 @@ TEST_F(Hostile, ManyDownloadsAtOnceUnderAProcessLimit)
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
     EXPECT_EQ(display.windowsOf(pid).size(), 1u);
     closeAndExpectCleanExit();
-    expectHomeAndTempUnchanged();
+    own->expectUnchanged();
 }
 
 // The window is closed while a marker download waits for its server: the program ends at
@@ -229,7 +203,7 @@ TEST_F(Hostile, ClosingDuringADownloadLeavesNoTemporaryFile)
     for (const auto& e : fs::directory_iterator(folder.path())) inAddon.push_back(e.path().filename().string());
     EXPECT_EQ(inAddon, std::vector<std::string>{"buildups"});
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
-    expectHomeAndTempUnchanged();
+    own->expectUnchanged();
 }
 
 }  // namespace

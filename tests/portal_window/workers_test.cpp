@@ -107,9 +107,8 @@ TEST_F(WorkersTest, DownloadThatCannotBeStartedFailsAlone)
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as an unprivileged user of its own";
     server.serve("/downloadfile/first.txt", "first");
     const uid_t user = unusedUserId();
-    for (const auto& e : fs::recursive_directory_iterator(folder.root()))
-        ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0);
-    ASSERT_EQ(::chown(folder.root().c_str(), user, user), 0);
+    giveTo(folder.root(), user);
+    if (HasFatalFailure()) return;
     const std::string id = std::to_string(user);
     const fs::path out = folder.root() / "out.txt", err = folder.root() / "err.txt";
     const auto status = run({"prlimit", "--nproc=1:4096", "setpriv", "--reuid=" + id, "--regid=" + id,

@@ -1,6 +1,5 @@
 // The attribute functions of the host: count, read, read definitions, create, modify and
 // release definitions, over the attribute store of the session's model.
-#include <cmath>
 #include <cstring>
 
 #include "HostCore.hpp"
@@ -178,12 +177,12 @@ GSErrCode TakeComposite(const API_CompWallType& c, const API_AttributeDefExt* de
     const size_t skins = size_t(c.nComps);
     if (c.nComps < 1 || HandleEntries(defs->cwall_compItems) < skins || HandleEntries(defs->cwall_compLItems) < skins + 1)
         return APIERR_BADPARS;
-    if (!(c.totalThick > 0) || !std::isfinite(c.totalThick)) return APIERR_BADPARS;
+    if (!(c.totalThick > 0) || !host::Finite({c.totalThick})) return APIERR_BADPARS;
     const host::AttributeStore& a = Store();
     const API_CWallComponent* s = *defs->cwall_compItems;
     for (size_t i = 0; i < skins; ++i) {
         if (a.materials.ByIndex(s[i].buildingMaterial) == nullptr) return APIERR_BADINDEX;
-        if (!(s[i].fillThick > 0) || !std::isfinite(s[i].fillThick) || s[i].framePen < 0 || s[i].framePen > a.penCount) return APIERR_BADPARS;
+        if (!(s[i].fillThick > 0) || !host::Finite({s[i].fillThick}) || s[i].framePen < 0 || s[i].framePen > a.penCount) return APIERR_BADPARS;
     }
     const API_CWallLineComponent* l = *defs->cwall_compLItems;
     for (size_t i = 0; i <= skins; ++i)

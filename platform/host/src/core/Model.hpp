@@ -272,10 +272,10 @@ struct Model {
 // ---- shared by the stores' Save, Load and Show -----------------------------------
 std::string GuidText(const API_Guid& guid);
 bool GuidFromText(const std::string& text, API_Guid* guid);
-std::string Number(double value);
+std::string Number(double value);   // shortest decimal text that reads back as the same double
 // Whether every value is a finite number: a host record holds no infinity and no NaN, and a
 // saved project could not keep one.
-bool Finite(std::initializer_list<double> values);   // shortest decimal text that reads back as the same double
+bool Finite(std::initializer_list<double> values);
 std::string Quoted(const std::string& text);
 API_Guid NewGuid();
 double ElementThickness(const Model& model, const StoredElement& element);   // a composite's, if it has one
