@@ -33,8 +33,13 @@ set(TEGULON_WEBSITE_URL_DEFAULT "http://www.example.com"
 set(TEGULON_DOWNLOAD_OFFSET "20717" CACHE STRING "Download marker: offset subtracted from the number")
 set(TEGULON_DOWNLOAD_DIVISOR "17" CACHE STRING "Download marker: divisor of the number")
 set(TEGULON_CALC_DIVISOR "23" CACHE STRING "Calculation marker: divisor of the number")
-# The portal requests block the host while they run; each ends after this many seconds.
-set(TEGULON_REQUEST_TIMEOUT "30" CACHE STRING "Time-out of one portal request, in seconds")
+# The portal requests block the host while they run. Each request gives up after this many
+# seconds, and the first request that fails ends its button press: nothing more is sent, and
+# the marker lines not sent wait for the next press. So a portal that answers, however
+# slowly, gets every request; one that is down loses nothing; one that hangs holds the host
+# for one time-out.
+set(TEGULON_REQUEST_TIMEOUT "30" CACHE STRING
+    "Seconds each portal request may take; the first that fails ends the press and its marker lines wait for the next")
 
 foreach(setting TEGULON_DOWNLOAD_OFFSET TEGULON_DOWNLOAD_DIVISOR TEGULON_CALC_DIVISOR)
   if(NOT "${${setting}}" MATCHES "^-?[0-9]+$" OR "${${setting}}" LESS -2147483648 OR "${${setting}}" GREATER 2147483647)

@@ -51,6 +51,7 @@ void sendBuildupReport(int userId, std::vector<elementsList> list)
     list.push_back(elementsList{"ready", "1111-01-01", 0});
     const std::string user = std::to_string(userId);
     for (const elementsList& entry : list) {
+        if (portalPress::Stopped()) return;   // the portal was not reached: nothing more goes
         WriteReport("in array %s", entry.name.c_str());
         WriteReport("date is %s", entry.lastUpdate.c_str());
         CURL* curl = newPortalRequest();
@@ -59,6 +60,6 @@ void sendBuildupReport(int userId, std::vector<elementsList> list)
         WriteReport("CURL %s", plain.c_str());
         if (curl == nullptr) continue;
         reportTransferFailure(performPortalRequest(curl, url));
-        curl_easy_cleanup(curl);
+        releasePortalRequest(curl);
     }
 }

@@ -13,12 +13,19 @@
 // The marker files that the portal window stores in the add-on folder.
 constexpr const char* downloadMarkerPath = TEGULON_ADDON_FOLDER "/download.txt";
 constexpr const char* calcMarkerPath = TEGULON_ADDON_FOLDER "/calc.txt";
-// Each marker is handled under this name, so that one stored meanwhile stays.
+// Each marker is handled under its reading name, so that one stored meanwhile stays; how far
+// its lines are handled is kept beside it, so that a host that dies loses none of them; the
+// lines not sent go back under the marker's own name by way of its keep name.
 constexpr const char* downloadMarkerReadingPath = TEGULON_ADDON_FOLDER "/download.txt.reading";
+constexpr const char* downloadMarkerProgressPath = TEGULON_ADDON_FOLDER "/download.txt.reading.done";
+constexpr const char* downloadMarkerKeepPath = TEGULON_ADDON_FOLDER "/download.txt.keep";
 constexpr const char* calcMarkerReadingPath = TEGULON_ADDON_FOLDER "/calc.txt.reading";
-// The calculation marker that the quantity report deletes: the one in hand while
-// checkForCalculations handles it, else the calculation marker itself.
-const char* calcMarkerInHand();
+constexpr const char* calcMarkerProgressPath = TEGULON_ADDON_FOLDER "/calc.txt.reading.done";
+constexpr const char* calcMarkerKeepPath = TEGULON_ADDON_FOLDER "/calc.txt.keep";
+// The quantity report's deletion of the calculation marker; true when it went. The marker
+// in hand counts as gone from the first report on and is deleted once all its lines are
+// handled; outside checkForCalculations the calculation marker itself is deleted.
+bool removeCalcMarker();
 
 // One entry of a report's list: a composite structure's name with its "Last Update" text
 // (buildup report) or its summed quantity (quantity report).

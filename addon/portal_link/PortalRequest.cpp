@@ -3,7 +3,7 @@
 
 #include <strings.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <locale>
@@ -36,18 +36,41 @@ bool IsHttps(const std::string& url)
     return strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-typedef std::chrono::steady_clock Clock;
-constexpr std::chrono::milliseconds requestTimeout(Int64(TEGULON_REQUEST_TIMEOUT) * 1000);
-// The reports run on the host's main thread only.
-int openWindows = 0;
-Clock::time_point windowEnd;
+// The press under way; the reports run on the host's main thread only.
+struct PressState {
+    int depth = 0;
+    CURL* handle = nullptr;   // the transfer handle of every request of the press
+    bool stopped = false;
+    unsigned long answered = 0;
+} press;
 
-// What is left of the time of one request: all of it outside a report window.
-std::chrono::milliseconds TimeLeft()
+// The answer's body on standard output, cut after answerShownBytes.
+struct AnswerSink {
+    size_t shown = 0;
+    unsigned long long hidden = 0;
+    char last = '\n';
+};
+
+size_t ShowAnswer(char* data, size_t size, size_t count, void* user)
 {
-    if (openWindows == 0) return requestTimeout;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(windowEnd - Clock::now());
-    return left < requestTimeout ? left : requestTimeout;
+    AnswerSink& sink = *static_cast<AnswerSink*>(user);
+    const size_t bytes = size * count;
+    const size_t show = std::min(bytes, answerShownBytes - sink.shown);
+    if (show > 0) {
+        std::fwrite(data, 1, show, stdout);
+        sink.shown += show;
+        sink.last = data[show - 1];
+    }
+    sink.hidden += bytes - show;
+    return bytes;
+}
+
+void SayWhatWasNotShown(const AnswerSink& sink)
+{
+    if (sink.hidden == 0) return;
+    std::printf("%sportal answer cut after %zu bytes: %llu more bytes not shown\n", sink.last == '\n' ? "" : "\n",
+                sink.shown, sink.hidden);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -99,36 +122,68 @@ std::string sizeText(double size)
     return out.str();
 }
 
-portalReportWindow::portalReportWindow()
+portalPress::portalPress()
 {
-    if (openWindows++ == 0) windowEnd = Clock::now() + requestTimeout;
+    if (press.depth++ > 0) return;
+    press.stopped = false;
+    press.answered = 0;
 }
 
-portalReportWindow::~portalReportWindow() { --openWindows; }
+portalPress::~portalPress()
+{
+    if (--press.depth > 0) return;
+    if (press.handle != nullptr) curl_easy_cleanup(press.handle);
+    press.handle = nullptr;
+}
 
-bool portalReportWindow::Spent() { return TimeLeft().count() <= 0; }
+bool portalPress::Stopped() { return press.depth > 0 && press.stopped; }
+
+unsigned long portalPress::Answered() { return press.answered; }
 
 CURL* newPortalRequest()
 {
     curl_global_init(CURL_GLOBAL_ALL);
-    return curl_easy_init();
+    if (press.depth == 0) return curl_easy_init();
+    // A reset handle keeps its connections and TLS sessions.
+    if (press.handle != nullptr) curl_easy_reset(press.handle);
+    else press.handle = curl_easy_init();
+    return press.handle;
+}
+
+void releasePortalRequest(CURL* handle)
+{
+    if (handle != press.handle) curl_easy_cleanup(handle);
 }
 
 // The library's certificate checks stay on; redirects from an https portal stay on https,
 // so that no report leaves in the clear; the host waits at most the time-out.
 CURLcode performPortalRequest(CURL* handle, const std::string& url)
 {
-    const std::chrono::milliseconds left = TimeLeft();
-    if (left.count() <= 0) return CURLE_OPERATION_TIMEDOUT;
+    if (portalPress::Stopped()) return CURLE_ABORTED_BY_CALLBACK;
+    AnswerSink sink;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 30L);   // a redirect loop is a failed transfer
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(url) ? "https" : "http,https");
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(left.count()));
+    const std::string authorities = Setting("TEGULON_PORTAL_CA_FILE", "");
+    if (!authorities.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, authorities.c_str());
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, long(TEGULON_REQUEST_TIMEOUT));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    return curl_easy_perform(handle);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ShowAnswer);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    const CURLcode result = curl_easy_perform(handle);
+    SayWhatWasNotShown(sink);
+    if (press.depth > 0) {
+        if (result == CURLE_OK) {
+            ++press.answered;
+        } else {
+            press.stopped = true;
+        }
+    }
+    return result;
 }
 
 void reportTransferFailure(CURLcode result)

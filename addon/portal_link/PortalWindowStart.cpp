@@ -89,7 +89,7 @@ void openVistapane(std::string page)
     std::fflush(stdout);
     std::this_thread::sleep_for(markerWait);
     {
-        const portalReportWindow reports;   // both markers' reports share one time-out
+        const portalPress press;   // both markers' reports share their connections and their stop
         checkForDownload(0);
         checkForCalculations(0);
     }

@@ -53,6 +53,7 @@ void setProject(int userId)
     WriteReport("CURL status is %i", int(result));
     reportTransferFailure(result);
 
-    setProjectBuildups(userId);
-    curl_easy_cleanup(curl);
+    // Within a press whose portal was not reached, the buildup report would send nothing.
+    if (!portalPress::Stopped()) setProjectBuildups(userId);
+    releasePortalRequest(curl);
 }

@@ -11,7 +11,7 @@
 void makeTheCalculations(int userId)
 {
     WriteReport("making calculations for user ID %i", userId);
-    if (std::remove(calcMarkerInHand()) == 0) WriteReport("calc file was removed");
+    if (removeCalcMarker()) WriteReport("calc file was removed");
     std::vector<elementsList> list;
     if (!scanQuantities(&list)) return;
     sendQuantityReport(userId, std::move(list));
@@ -53,6 +53,7 @@ void sendQuantityReport(int userId, std::vector<elementsList> list)
     list.push_back(elementsList{"ready", "", 0});
     const std::string user = std::to_string(userId);
     for (const elementsList& entry : list) {
+        if (portalPress::Stopped()) return;   // the portal was not reached: nothing more goes
         WriteReport("in array %s", entry.name.c_str());
         WriteReport("size is %lf", entry.size);
         const std::string size = sizeText(entry.size);
@@ -60,6 +61,6 @@ void sendQuantityReport(int userId, std::vector<elementsList> list)
         const std::string url = requestUrl("/addCalculation/", {user, entry.name, size}) + "/cad";
         if (curl == nullptr) continue;
         reportTransferFailure(performPortalRequest(curl, url));
-        curl_easy_cleanup(curl);
+        releasePortalRequest(curl);
     }
 }

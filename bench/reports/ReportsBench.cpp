@@ -1,7 +1,9 @@
 // The buildup and the quantity report over projects of 1 000 to 100 000 walls, slabs and
 // roofs of 10 or 1 000 buildups: the scan without requests; the requests of a report to a
-// local portal server (a child process) per second; and, beside them, the curl command line
-// sending the same requests, one process each.
+// local portal server (a child process) per second, as one button press sends them; and,
+// beside them, a libcurl loop sending the same requests on one reused handle (the anchor:
+// the press's requests reach at least 0.9 of its rate) and the curl command line, one
+// process each. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <signal.h>
@@ -9,7 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +23,7 @@
 #include "HostCore.hpp"
 #include "PortalLink.h"
 #include "PortalProject.hpp"
+#include "PortalRequest.h"
 
 extern char** environ;
 
@@ -33,6 +40,7 @@ pid_t StartServer()
     if (child == 0) {
         close(ports[0]);
         httplib::Server server;
+        server.set_keep_alive_max_count(1000000);   // connections stay open, as a portal's would
         server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
         const int port = server.bind_to_any_port("127.0.0.1");
         if (write(ports[1], &port, sizeof port) != sizeof port) _exit(1);
@@ -135,12 +143,13 @@ std::vector<elementsList> Entries(int buildups, double size)
     return list;
 }
 
-// The requests of one report for `buildups` buildups and the closing request.
+// The requests of one report for `buildups` buildups and the closing request, in one press.
 void BM_BuildupRequests(benchmark::State& state)
 {
     ProjectOf(3, 1);
     const auto list = Entries(int(state.range(0)), 0);
     for (auto _ : state) {
+        const portalPress press;
         sendBuildupReport(4711, list);
         host::ClearTranscript();
     }
@@ -153,12 +162,38 @@ void BM_QuantityRequests(benchmark::State& state)
     ProjectOf(3, 1);
     const auto list = Entries(int(state.range(0)), 1234567.0);
     for (auto _ : state) {
+        const portalPress press;
         sendQuantityReport(4711, list);
         host::ClearTranscript();
     }
     state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
 }
 BENCHMARK(BM_QuantityRequests)->Arg(10)->Arg(1000)->ArgName("buildups")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The anchor: the buildup report's requests for 10 buildups from a bare libcurl loop on one
+// handle per report, which keeps its connection from request to request.
+void BM_ReusedHandle(benchmark::State& state)
+{
+    ProjectOf(3, 1);
+    std::vector<std::string> urls;
+    for (const elementsList& e : Entries(10, 0)) urls.push_back(requestUrl("/setProjectBuildup/", {"4711", e.name, e.lastUpdate}));
+    urls.push_back(requestUrl("/setProjectBuildup/", {"4711", "ready", "1111-01-01"}));
+    curl_global_init(CURL_GLOBAL_ALL);
+    for (auto _ : state) {
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+        for (const std::string& url : urls) {
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("a request failed");
+        }
+        curl_easy_cleanup(curl);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(urls.size()));
+}
+BENCHMARK(BM_ReusedHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same requests from the curl command line, one process each; a sample of 20 requests
 // per iteration (the rate does not depend on the list's length).
@@ -185,13 +220,40 @@ void BM_CurlCommandLine(benchmark::State& state)
 }
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The console's report, keeping each run's requests per second for the ratios.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const auto rate = run.counters.find("items_per_second");
+            if (rate != run.counters.end()) rates[run.benchmark_name()] = rate->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio(const char* what, const std::string& of, const std::string& to) const
+    {
+        const auto a = rates.find(of), b = rates.find(to);
+        if (a != rates.end() && b != rates.end() && b->second > 0)
+            std::printf("%s: %.2f (%.0f and %.0f requests/s)\n", what, a->second / b->second, a->second, b->second);
+    }
+    std::map<std::string, double> rates;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const pid_t server = StartServer();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("buildup report of 10 buildups in one press / reused handle",
+                        "BM_BuildupRequests/buildups:10/real_time", "BM_ReusedHandle/real_time");
+    reporter.PrintRatio("quantity report of 10 buildups in one press / reused handle",
+                        "BM_QuantityRequests/buildups:10/real_time", "BM_ReusedHandle/real_time");
+    reporter.PrintRatio("buildup report of 10 buildups in one press / curl command line",
+                        "BM_BuildupRequests/buildups:10/real_time", "BM_CurlCommandLine/real_time");
     benchmark::Shutdown();
     current.reset();
     kill(server, SIGTERM);

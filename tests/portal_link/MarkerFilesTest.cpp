@@ -6,26 +6,14 @@
 
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <mutex>
 
 #include "PortalFolderFixture.hpp"
 
 namespace {
 
 using Targets = std::vector<std::string>;
-
-// The marker line that carries a user id, as the portal writes it.
-std::string DownloadLine(Int32 userId)
-{
-    return Base64(std::to_string(Int64(userId) * TEGULON_DOWNLOAD_DIVISOR + TEGULON_DOWNLOAD_OFFSET));
-}
-std::string CalcLine(Int32 userId)
-{
-    return Base64(std::to_string(Int64(userId) * TEGULON_CALC_DIVISOR));
-}
 
 // The user ids by their definition, in 64 bits with the 32-bit wrap spelled out.
 Int32 Wrapped(Int64 v)
@@ -182,14 +170,6 @@ TEST_F(MarkerFilesTest, AFlagOtherThanZeroDecodesWithoutReports)
                            "calc file is opened!\ngetting UID: 32\n");
 }
 
-// A marker as the portal window stores one: written aside, then put in place whole.
-void StoreMarker(const char* path, const std::string& content)
-{
-    const std::string aside = std::string(path) + ".part";
-    std::ofstream(aside, std::ios::binary) << content;
-    std::rename(aside.c_str(), path);
-}
-
 // Of each marker, one stored by the portal window while the reports of the old one run
 // is not deleted unread: it waits for the next check.
 TEST_F(MarkerFilesTest, AMarkerStoredWhileTheReportsRunWaitsForTheNextCheck)
@@ -255,38 +235,6 @@ TEST_F(MarkerFilesTest, AMarkerThatIsNotARegularFileIsNotOpened)
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(c.marker)));
         EXPECT_TRUE(server.Requests().empty());
     }
-}
-
-// A portal that never answers holds the reports of one button press for one request
-// time-out in all: after the first request nothing more is sent, and every line not
-// reached waits in its marker for the next press, ahead of a marker stored meanwhile.
-TEST_F(MarkerFilesTest, AHangingPortalHoldsOnePressForOneTimeOutAndLosesNoLine)
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
-    const std::string later = DownloadLine(77) + "\n";
-    server.OnRequest([&](const std::string&) {
-        StoreMarker(downloadMarkerPath, later);
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(TEGULON_REQUEST_TIMEOUT * 4 + 60), [&] { return released; });
-    });
-    const std::string calc = CalcLine(5) + "\n" + CalcLine(6) + "\n" + CalcLine(7) + "\n";
-    WriteMarker(downloadMarkerPath, DownloadLine(1) + "\n" + DownloadLine(2) + "\n" + DownloadLine(3) + "\n");
-    WriteMarker(calcMarkerPath, calc);
-    testing::internal::CaptureStdout();
-    openVistapane("none");   // a key that starts nothing: the wait, then both markers
-    testing::internal::GetCapturedStdout();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-    }
-    changed.notify_all();
-    EXPECT_EQ(server.Targets(), (Targets{"/setProjectForUser/1/Untitled"}));
-    EXPECT_EQ(Content(downloadMarkerPath), DownloadLine(2) + "\n" + DownloadLine(3) + "\n" + later);
-    EXPECT_EQ(Content(calcMarkerPath), calc);
-    EXPECT_FALSE(Exists(downloadMarkerReadingPath));
-    EXPECT_FALSE(Exists(calcMarkerReadingPath));
 }
 
 }  // namespace

@@ -13,6 +13,24 @@
 #include "PortalLink.h"
 #include "PortalTestSupport.hpp"
 
+// The marker line that carries a user id, as the portal writes it.
+inline std::string DownloadLine(Int32 userId)
+{
+    return Base64(std::to_string(Int64(userId) * TEGULON_DOWNLOAD_DIVISOR + TEGULON_DOWNLOAD_OFFSET));
+}
+inline std::string CalcLine(Int32 userId)
+{
+    return Base64(std::to_string(Int64(userId) * TEGULON_CALC_DIVISOR));
+}
+
+// A marker as the portal window stores one: written aside, then put in place whole.
+inline void StoreMarker(const char* path, const std::string& content)
+{
+    const std::string aside = std::string(path) + ".part";
+    std::ofstream(aside, std::ios::binary) << content;
+    std::rename(aside.c_str(), path);
+}
+
 class PortalFolderTest : public AddonTest {
 protected:
     void SetUp() override
@@ -31,7 +49,9 @@ protected:
     }
     static void RemoveMarkers()
     {
-        for (const char* path : {downloadMarkerPath, calcMarkerPath, downloadMarkerReadingPath, calcMarkerReadingPath})
+        for (const char* path : {downloadMarkerPath, calcMarkerPath, downloadMarkerReadingPath, calcMarkerReadingPath,
+                                 downloadMarkerProgressPath, calcMarkerProgressPath, downloadMarkerKeepPath,
+                                 calcMarkerKeepPath})
             std::remove(path);
     }
     static void WriteMarker(const char* path, const std::string& content)

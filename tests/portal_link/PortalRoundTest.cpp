@@ -1,15 +1,20 @@
 // End to end: the host program loads the add-on (built for a test add-on folder) and the
 // palette's page buttons start stand-in programs, wait, and handle the markers, whose
 // reports reach the recording server. Each page button waits 7 seconds.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "AddonTest.hpp"
 #include "PortalTestSupport.hpp"
@@ -21,7 +26,7 @@ namespace {
 
 using Targets = std::vector<std::string>;
 
-const std::string folder = TEST_ADDON_FOLDER;
+const std::string folder = TEGULON_ADDON_FOLDER;
 const std::string vistapane = folder + "/Vistapane/Contents/MacOS/Vistapane";
 const std::string website = "http://site.test/start?a=1&b=2;echo x";
 
@@ -59,16 +64,42 @@ protected:
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
+    // The environment of a host session: the recording portal, the stand-in opener.
+    struct SessionEnvironment {
+        explicit SessionEnvironment(const PortalRoundTest& t)
+            : portal("TEGULON_PORTAL_URL", t.server.Address()), site("TEGULON_WEBSITE_URL", website),
+              path("PATH", t.records.File("bin") + ":" + std::getenv("PATH")),
+              recordDir("STANDIN_RECORD_DIR", t.records.Path()), probe("STANDIN_PROBE", "from the host"),
+              linger("STANDIN_LINGER", lingerUntilEnded)
+        {
+        }
+        ScopedEnv portal, site, path, recordDir, probe, linger;
+    };
+    // The running-process test sees only what the session started, none of the machine's.
+    static std::vector<std::string> Host() { return {BIMHOST_PROGRAM, "--addon", TEGULON_BUNDLE, "--own-processes"}; }
     ProcessResult Session(const std::string& commands)
     {
-        ScopedEnv portal("TEGULON_PORTAL_URL", server.Address());
-        ScopedEnv site("TEGULON_WEBSITE_URL", website);
-        ScopedEnv path("PATH", records.File("bin") + ":" + std::getenv("PATH"));
-        ScopedEnv recordDir("STANDIN_RECORD_DIR", records.Path());
-        ScopedEnv probe("STANDIN_PROBE", "from the host");
-        ScopedEnv linger("STANDIN_LINGER", lingerUntilEnded);
-        // The running-process test sees only what the session started, none of the machine's.
-        return RunProgram({BIMHOST_PROGRAM, "--addon", TEST_BUNDLE, "--own-processes"}, commands);
+        const SessionEnvironment environment(*this);
+        return RunProgram(Host(), commands);
+    }
+    // A session with its commands as arguments, its output discarded; its process id.
+    pid_t StartSession(const std::vector<std::string>& commands)
+    {
+        const SessionEnvironment environment(*this);
+        std::vector<std::string> argv = Host();
+        argv.insert(argv.end(), commands.begin(), commands.end());
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0 ? pid : 0;
     }
     std::vector<StandInStart> Starts(const char* name) const { return ReadStandInRecords(records.File(name)); }
 
@@ -89,7 +120,7 @@ TEST_F(PortalRoundTest, ThePortalWindowStartsOnceAndTheMarkersAreHandledAfterThe
     const std::vector<StandInStart> windows = Starts("Vistapane.rec");
     ASSERT_EQ(windows.size(), 1u) << "no second portal window while one runs\n" << r.out;
     EXPECT_EQ(windows[0].argv, (std::vector<std::string>{"Vistapane", server.Address() + "/downloads",
-                                                         TEST_ADDON_FOLDER_URL}));
+                                                         TEGULON_ADDON_FOLDER_URL}));
     EXPECT_EQ(windows[0].probe, "from the host");
     EXPECT_EQ(windows[0].inheritedDescriptors, "");
     EXPECT_NE(r.out.find("\n Parent: my pid is " + std::to_string(windows[0].parent) + "\n\n"), std::string::npos)
@@ -131,6 +162,89 @@ TEST_F(PortalRoundTest, AMissingPortalWindowIsReportedAndAFailedStartReturnsAtOn
     EXPECT_EQ(server.Targets(), (Targets{"/setProjectForUser/21/Untitled", "/setProjectBuildup/21/ready/1111-01-01"}));
     EXPECT_FALSE(fs::exists(folder + "/download.txt")) << "the markers are handled after the wait";
     EXPECT_TRUE(Starts("Vistapane.rec").empty());
+}
+
+// A host killed while it waits on the portal (a user quits a host that hangs) loses no
+// marker line: the next press takes up the marker it had in hand before the one the portal
+// window stored since; only the line under way is sent again, and a later press sends nothing.
+TEST_F(PortalRoundTest, AHostKilledDuringTheReportsLosesNoMarkerLine)
+{
+    const auto line = [](Int64 id) { return Marker(id * TEGULON_DOWNLOAD_DIVISOR + TEGULON_DOWNLOAD_OFFSET); };
+    std::ofstream(folder + "/download.txt") << line(1) << line(2) << line(3);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, released = false;
+    server.OnRequest([&](const std::string& target) {
+        if (target != "/setProjectForUser/2/Untitled") return;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (reached) return;
+        reached = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(300), [&] { return released; });
+    });
+    const pid_t host = StartSession({"menu 32650 1", "click 1", "quit"});
+    ASSERT_GT(host, 0);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return reached; }));
+    }
+    kill(host, SIGKILL);
+    int status;
+    waitpid(host, &status, 0);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    const std::string stored = folder + "/download.txt";
+    std::ofstream(stored + ".part") << line(4);
+    fs::rename(stored + ".part", stored);
+
+    const ProcessResult r = Session("menu 32650 1\nclick 1\nclick 1\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto reports = [](int id) {
+        return Targets{"/setProjectForUser/" + std::to_string(id) + "/Untitled",
+                       "/setProjectBuildup/" + std::to_string(id) + "/ready/1111-01-01"};
+    };
+    Targets expected = reports(1);
+    expected.push_back("/setProjectForUser/2/Untitled");   // under way when the host died
+    for (int id : {2, 3, 4}) {
+        const Targets more = reports(id);
+        expected.insert(expected.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(server.Targets(), expected) << r.out;
+    EXPECT_EQ(Count(r.out, "debug: it DOESNT exist\n"), 3u) << "the second press finds nothing:\n" << r.out;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"buildups"});
+}
+
+// A marker of one 100 MiB line is read a line at a time: the host's peak resident memory
+// stays within three times the line and a little.
+TEST_F(PortalRoundTest, AMarkerOfOneLongLineIsReadWithoutCopiesOfIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory resident";
+#endif
+    constexpr size_t size = size_t(100) << 20;
+    {
+        std::ofstream out(folder + "/download.txt", std::ios::binary);
+        const std::string block = [] {
+            std::string b;
+            for (int i = 0; i < 16384; ++i) b += "MTIz";   // "123..." once decoded
+            return b;
+        }();
+        for (size_t written = 0; written < size; written += block.size()) out << block;
+        out << "\n";
+    }
+    const ProcessResult r = Session("menu 32650 1\nclick 1\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    rusage usage;
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const size_t peak = size_t(usage.ru_maxrss) * 1024;
+    EXPECT_LT(peak, 3 * size + (size_t(24) << 20)) << "peak resident memory " << (peak >> 20) << " MiB";
+    EXPECT_EQ(server.Targets().size(), 2u);
+    EXPECT_FALSE(fs::exists(folder + "/download.txt"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -48,6 +50,16 @@ struct UntrustedCertificate {
         }
         X509_sign(cert, key, EVP_sha256());
     }
+    std::string Pem() const
+    {
+        BIO* out = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(out, cert);
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(out, &data);
+        std::string pem(data, size_t(length));
+        BIO_free(out);
+        return pem;
+    }
     ~UntrustedCertificate()
     {
         X509_free(cert);
@@ -66,7 +78,9 @@ struct RecordingPortalServer::Impl {
 
     mutable std::mutex mutex;
     std::vector<std::string> requests;
+    std::set<std::pair<std::string, int>> peers;   // one per connection
     int status = 200;
+    std::string body = "OK";
     std::map<std::string, std::string> redirects;
     std::function<void(const std::string&)> hook;
 
@@ -75,13 +89,16 @@ struct RecordingPortalServer::Impl {
         std::function<void(const std::string&)> onRequest;
         std::string location;
         int answer;
+        std::string content;
         {
             std::lock_guard<std::mutex> lock(mutex);
             requests.push_back(req.method + " " + req.target);
+            peers.emplace(req.remote_addr, req.remote_port);
             onRequest = hook;
             auto it = redirects.find(req.target);
             if (it != redirects.end()) location = it->second;
             answer = status;
+            content = body;
         }
         if (onRequest) onRequest(req.target);
         if (!location.empty()) {
@@ -89,7 +106,7 @@ struct RecordingPortalServer::Impl {
             return;
         }
         res.status = answer;
-        res.set_content("OK", "text/plain");
+        res.set_content(content, "text/plain");
     }
 };
 
@@ -102,6 +119,8 @@ RecordingPortalServer::RecordingPortalServer(Transport transport) : impl(new Imp
     } else {
         impl->server.reset(new httplib::Server);
     }
+    // Connections stay open as a portal's would, so that their reuse shows.
+    impl->server->set_keep_alive_max_count(100000);
     Impl* self = impl.get();
     impl->server->Get(".*", [self](const httplib::Request& req, httplib::Response& res) { self->Handle(req, res); });
     impl->port = impl->server->bind_to_any_port("127.0.0.1");
@@ -138,6 +157,23 @@ void RecordingPortalServer::AnswerWith(int status)
 {
     std::lock_guard<std::mutex> lock(impl->mutex);
     impl->status = status;
+}
+
+void RecordingPortalServer::AnswerBody(const std::string& body)
+{
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    impl->body = body;
+}
+
+size_t RecordingPortalServer::Connections() const
+{
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    return impl->peers.size();
+}
+
+std::string RecordingPortalServer::CertificatePem() const
+{
+    return impl->certificate ? impl->certificate->Pem() : std::string();
 }
 
 void RecordingPortalServer::Redirect(const std::string& target, const std::string& location)

@@ -27,8 +27,13 @@ public:
     // The raw targets only.
     std::vector<std::string> Targets() const;
 
-    // Every answer gets this status (200 at first) and the body "OK".
+    // Every answer gets this status (200 at first) and this body ("OK" at first).
     void AnswerWith(int status);
+    void AnswerBody(const std::string& body);
+    // How many connections the requests came on.
+    size_t Connections() const;
+    // The certificate of a TLS server in PEM form: the one authority that signed it.
+    std::string CertificatePem() const;
     // A request for exactly this target is redirected (302) to location.
     void Redirect(const std::string& target, const std::string& location);
     // Runs with each raw target after it is recorded, before the answer.

@@ -14,16 +14,15 @@ constexpr size_t MessageBufferSize = 512;
 
 // Formats into the message buffer. The text is taken in the host's form (where bytes that
 // are not UTF-8 are replaced) and a longer one is cut at 511 bytes before a character that
-// would not fit whole, so that no UTF-8 sequence is split.
+// would not fit whole, so that no UTF-8 sequence is split. Only the text's beginning can
+// reach the buffer, and the host's form never makes a text shorter (a bad byte becomes a
+// longer character), so twice the buffer of the formatted text is all that is formatted:
+// a long argument costs no memory.
 void FormatCut(char (&buffer)[MessageBufferSize], const char* format, va_list args)
 {
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string full(n > 0 ? size_t(n) + 1 : 1, '\0');
-    if (n > 0) std::vsnprintf(&full[0], full.size(), format, args);
-    const GS::UniString text(full.c_str(), CC_Default);
+    char head[2 * MessageBufferSize];
+    if (std::vsnprintf(head, sizeof head, format, args) < 0) head[0] = '\0';
+    const GS::UniString text(head, CC_Default);
     CHTruncate(text.ToCStr(CC_Default).Get(), buffer, GSSize(sizeof buffer));
 }
 

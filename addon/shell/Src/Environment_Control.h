@@ -24,6 +24,8 @@ void openVistapane(std::string page);
 // reading. A named pipe, a device or a folder counts as not there, so that the check never
 // blocks and never reads from an endless source.
 bool is_file_exist(const char* fileName);
+// A descriptor opened for reading on the regular file at path (the same rule), -1 otherwise.
+int open_regular_file(const char* path);
 // Which file a path named when it was read: device and inode.
 struct fileIdentity {
     UInt64 device = 0, inode = 0;

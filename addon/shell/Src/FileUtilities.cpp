@@ -40,6 +40,12 @@ bool is_file_exist(const char* fileName)
     return true;
 }
 
+int open_regular_file(const char* path)
+{
+    struct stat info;
+    return OpenRegular(path, &info);
+}
+
 bool read_regular_file(const char* path, std::string& content, fileIdentity* identity)
 {
     struct stat info;

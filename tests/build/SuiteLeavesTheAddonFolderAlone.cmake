@@ -1,0 +1,62 @@
+cmake_minimum_required(VERSION 3.25)
+# Configures a scratch build whose add-on folder lies outside its tree and holds what a user
+# has there (a buildup waiting for the import, both markers), builds it, runs its whole suite
+# (the build tests aside, which would start this one again) and expects the folder exactly as
+# it was: the suites work only in folders of their own.
+set(folder "${USER_ROOT}/Applications/GRAPHISOFT/ARCHICAD 24/Add-Ons/Drovan Kelt")
+file(REMOVE_RECURSE ${SCRATCH_DIR} ${USER_ROOT})
+file(MAKE_DIRECTORY "${folder}/buildups")
+file(COPY_FILE ${SOURCE_DIR}/examples/buildups/aussenwand-ks-wdvs-160.json "${folder}/buildups/waiting.json")
+file(WRITE "${folder}/download.txt" "NTcwOTQ=\n")
+file(WRITE "${folder}/calc.txt" "MTA4MzUz\n")
+
+# Every entry under the folder with its kind, size, content and time of change.
+function(snapshot out)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true "${USER_ROOT}/*")
+  list(SORT entries)
+  set(text "")
+  foreach(entry IN LISTS entries)
+    file(TIMESTAMP "${entry}" changed "%s")
+    if(IS_DIRECTORY "${entry}")
+      string(APPEND text "${entry} folder ${changed}\n")
+    else()
+      file(SHA256 "${entry}" digest)
+      string(APPEND text "${entry} ${digest} ${changed}\n")
+    endif()
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+snapshot(before)
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    string(LENGTH "${output}" length)
+    if(length GREATER 6000)
+      math(EXPR from "${length} - 6000")
+      string(SUBSTRING "${output}" ${from} -1 output)
+    endif()
+    message(FATAL_ERROR "${what} failed (${status}):\n${output}")
+  endif()
+endfunction()
+run("configuring the scratch build" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${SCRATCH_DIR} -G ${GENERATOR}
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DTEGULON_ADDON_FOLDER=${folder}")
+run("building the scratch build" ${CMAKE_COMMAND} --build ${SCRATCH_DIR} -j ${JOBS})
+# The folder is compared whatever the suite's outcome, so that a change to it is named first.
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${SCRATCH_DIR} -LE build -j ${JOBS} --timeout 600
+                        --output-on-failure
+                RESULT_VARIABLE suiteStatus OUTPUT_VARIABLE suiteOutput ERROR_VARIABLE suiteOutput)
+snapshot(after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "the suite changed the add-on folder outside its tree:\nbefore:\n${before}\nafter:\n${after}")
+endif()
+if(NOT suiteStatus EQUAL 0)
+  string(LENGTH "${suiteOutput}" length)
+  math(EXPR from "${length} - 6000")
+  if(from GREATER 0)
+    string(SUBSTRING "${suiteOutput}" ${from} -1 suiteOutput)
+  endif()
+  message(FATAL_ERROR "the scratch build's suite failed (${suiteStatus}):\n${suiteOutput}")
+endif()
+file(REMOVE_RECURSE ${SCRATCH_DIR} ${USER_ROOT})
+message(STATUS "the suite left ${folder} as it was")
