@@ -104,14 +104,12 @@ has_line() {
   return 1
 }
 
-# Reads /proc/PID/stat of process $1 into stat_name, stat_state and stat_parent: the pid, the
-# name in parentheses (which may hold anything, so it ends at the last parenthesis), the
-# state, the parent. Fails when the process is gone.
+# Reads /proc/PID/stat of process $1 into stat_state and stat_parent: the pid, the name in
+# parentheses (which may hold anything, so it ends at the last parenthesis), the state, the
+# parent. Fails when the process is gone.
 read_stat() {
   local stat rest
   { IFS= read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
-  stat_name=${stat#*\(}
-  stat_name=${stat_name%\)*}
   rest=${stat##*\) }
   stat_state=${rest%% *}
   rest=${rest#* }
@@ -121,7 +119,7 @@ read_stat() {
 ended() { ! read_stat "$1" || [ "$stat_state" = Z ]; }
 
 # The portal window is the host's child running the staged program (the add-on starts it
-# directly); -ef compares the files /proc/PID/exe and the program are.
+# directly); -ef tells whether /proc/PID/exe is the program's file.
 find_portal_window() {
   local p
   for p in /proc/[0-9]*; do
