@@ -13,9 +13,12 @@ if(TEGULON_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# TEGULON_COVERAGE=ON instruments everything for line and branch coverage (gcov).
+# TEGULON_COVERAGE=ON instruments everything for line and branch coverage (gcov). The
+# counters are updated atomically: the download workers and the local servers of the tests
+# run the same code on several threads, and counts lost between threads leave arcs whose
+# derived counts come out negative, which gcovr refuses.
 option(TEGULON_COVERAGE "Build with coverage instrumentation" OFF)
 if(TEGULON_COVERAGE)
-  add_compile_options(--coverage -O0)
-  add_link_options(--coverage)
+  add_compile_options(--coverage -fprofile-update=atomic -O0)
+  add_link_options(--coverage -fprofile-update=atomic)
 endif()

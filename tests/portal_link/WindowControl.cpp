@@ -3,12 +3,18 @@
 //   portal_window_control list PID    prints the ids of its viewable windows, one a line
 //   portal_window_control close PID   asks each to close, as a window's close box does
 //                                     (the WM_DELETE_WINDOW request)
+//   portal_window_control wait PID COUNT SECONDS
+//                                     waits up to SECONDS until it shows at least COUNT
+//                                     viewable windows, then prints them as list does
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,8 +61,9 @@ void RequestClose(Display* display, Window window)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp(argv[1], "list") != 0 && std::strcmp(argv[1], "close") != 0)) {
-        std::fprintf(stderr, "usage: portal_window_control list|close PID\n");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!((argc == 3 && (mode == "list" || mode == "close")) || (argc == 5 && mode == "wait"))) {
+        std::fprintf(stderr, "usage: portal_window_control list|close PID | wait PID COUNT SECONDS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -65,12 +72,21 @@ int main(int argc, char** argv)
         return 1;
     }
     const pid_t pid = pid_t(std::atol(argv[2]));
-    const std::vector<Window> windows = WindowsOf(display, pid);
+    std::vector<Window> windows = WindowsOf(display, pid);
+    if (mode == "wait") {
+        const size_t count = size_t(std::atol(argv[3]));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atol(argv[4]));
+        while (windows.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            windows = WindowsOf(display, pid);
+        }
+        if (windows.size() < count) windows.clear();
+    }
     for (Window w : windows) {
-        if (argv[1][0] == 'l')
-            std::printf("%lu\n", static_cast<unsigned long>(w));
-        else
+        if (mode == "close")
             RequestClose(display, w);
+        else
+            std::printf("%lu\n", static_cast<unsigned long>(w));
     }
     XFlush(display);
     XCloseDisplay(display);
