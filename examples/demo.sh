@@ -51,7 +51,7 @@ say The user opens the saved project and imports again.
 menu 32650 1
 click 5
 say The second import finds the composites: it updates them and the properties of their elements,
-say and places nothing. The wall now carries REI 120 and its new "Last Update".
+say and places nothing. The wall now carries REI 120 and a new Last Update date.
 show elements
 steps
 say The user undoes the second import; the project is as it was saved.
