@@ -270,6 +270,10 @@ Int64 JsonReader::Integer(const Json::Value& obj, const char* key, Int64 min, In
 {
     const Json::Value& v = Member(obj, key, Json::intValue);
     if (!ok) return 0;
+    if (!v.isInt64()) {   // a whole number beyond 64 bits
+        Fail(std::string("\"") + key + "\" is out of range");
+        return 0;
+    }
     const Int64 n = v.asInt64();
     if (n < min || n > max) Fail(std::string("\"") + key + "\" is out of range");
     return ok ? n : 0;
