@@ -242,4 +242,21 @@ TEST(HostProgram, ADamagedProjectIsRefusedWithOneLine)
     }
 }
 
+// A text of a project that is not UTF-8 enters the host as every text does, each bad byte
+// as U+FFFD, so that the project saved from it opens again as it was shown.
+TEST(HostProgram, AProjectTextThatIsNotUtf8OpensAsTheHostKeepsIt)
+{
+    TempDir dir;
+    const std::string file = dir.File("project.json"), again = dir.File("again.json");
+    ASSERT_EQ(Host({"--addon", TEGULON_BUNDLE, "save " + file}).status, 0);
+    dir.Write("project.json", Replaced(Content(file), "\"Empty Fill\"", "\"Leer\xff\""));
+    ProcessResult r = Host({"--addon", TEGULON_BUNDLE, "--project", file, "show fills", "save " + again});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string shown = r.out.substr(0, r.out.find("host: saved"));
+    EXPECT_TRUE(Has(shown, "model: fill 1 \"Leer\xEF\xBF\xBD\" empty")) << shown;
+    r = Host({"--addon", TEGULON_BUNDLE, "--project", again, "show fills"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("host: FreeData")), shown);
+}
+
 }  // namespace

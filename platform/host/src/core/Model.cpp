@@ -257,7 +257,8 @@ const Json::Value& JsonReader::Member(const Json::Value& obj, const char* key, J
 std::string JsonReader::Text(const Json::Value& obj, const char* key)
 {
     const Json::Value& v = Member(obj, key, Json::stringValue);
-    return ok ? v.asString() : std::string();
+    // As every text that enters the host: a byte outside well-formed UTF-8 becomes U+FFFD.
+    return ok ? GS::UniString(v.asString(), CC_UTF8).ToUtf8() : std::string();
 }
 
 double JsonReader::Real(const Json::Value& obj, const char* key)
