@@ -1,4 +1,11 @@
 // The host program from the outside: a session run as a process.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "AddonTest.hpp"
 
 namespace {
@@ -10,7 +17,44 @@ ProcessResult Host(const std::vector<std::string>& args, const std::string& inpu
     return RunProgram(argv, input);
 }
 
+// A session in a process under a resource limit (a prlimit option, "--fsize=BYTES" or
+// "--as=BYTES"). A write beyond the file size limit fails with EFBIG rather than ending
+// the process: the signal it would raise is ignored, and stays so across exec.
+ProcessResult LimitedHost(const std::string& limit, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{"/usr/bin/prlimit", limit, BIMHOST_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    const ProcessResult r = RunProgram(argv);
+    sigaction(SIGXFSZ, &before, nullptr);
+    return r;
+}
+
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Content(const std::string& file)
+{
+    std::ostringstream out;
+    out << std::ifstream(file, std::ios::binary).rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
 
 TEST(HostProgram, RunsASessionFromArgumentsAndPrefixesEveryKindOfLine)
 {
@@ -95,6 +139,124 @@ TEST(HostProgram, SavedProjectOpensAgain)
     r = Host({"--addon", TEGULON_BUNDLE, "--project", dir.File("bad.json")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.err, "not a saved project")) << r.err;
+}
+
+// A save that cannot be written whole (here: beyond its process's file size limit) leaves
+// the project saved before as it was and no new file beside it; one that can replaces it.
+TEST(HostProgram, AFailedSaveLeavesTheSavedProjectAsItWas)
+{
+    TempDir dir;
+    const std::string file = dir.File("project.json");
+    ProcessResult r = Host({"--addon", TEGULON_BUNDLE, "save " + file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string saved = Content(file);
+    ASSERT_GT(saved.size(), 4096u);
+
+    r = LimitedHost("--fsize=4096", {"--addon", TEGULON_BUNDLE, "--language", "GER", "save " + file});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bimhost: cannot write " + file + " (in \"save " + file + "\")\n");
+    EXPECT_EQ(Content(file), saved);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"project.json"});
+    r = Host({"--addon", TEGULON_BUNDLE, "--project", file, "show fills"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "model: fill 2 \"Solid Fill\"")) << r.out;
+
+    r = Host({"--addon", TEGULON_BUNDLE, "--language", "GER", "save " + file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"project.json"});
+    r = Host({"--addon", TEGULON_BUNDLE, "--project", file, "show fills"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "model: fill 2 \"Vollfläche\"")) << r.out;
+}
+
+// Whatever the file given as the project is, the host refuses it with one line and status 1
+// before it loads the add-on; nothing waits for a writer or reads without end.
+TEST(HostProgram, ADamagedProjectIsRefusedWithOneLine)
+{
+    TempDir dir;
+    const std::string good = dir.File("good.json");
+    ASSERT_EQ(Host({"--addon", TEGULON_BUNDLE, "save " + good}).status, 0);
+    const std::string saved = Content(good);
+    ASSERT_TRUE(Has(saved, "\"pens\" : 255,") && Has(saved, "\"stampCounter\" : 0") &&
+                Has(saved, "\"Empty Fill\"") && Has(saved, "\"Solid Fill\""));
+    const std::string fifo = dir.File("fifo.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.File("folder.json"));
+    const std::string damaged = "bimhost: damaged project file: ";
+    std::string zeros = "{\"format\": \"bimhost-project-1\", \"attributes\": [0";
+    for (int i = 0; i < 4 << 20; ++i) zeros += ",0";   // 8 MB of text, some 400 MB as a document
+    zeros += "]}";
+
+    struct Case {
+        const char* trial;
+        std::string content;   // written to <trial>.json unless the file is one of those above
+        std::string line;      // how the line on standard error begins
+        bool underMemoryLimit = false;
+    };
+    const std::string opening = "bimhost: cannot open the project " + dir.File("");
+    const Case cases[] = {
+        {"/dev/zero", "", "bimhost: cannot open the project /dev/zero\n"},
+        {"fifo", "", opening + "fifo.json\n"},
+        {"folder", "", opening + "folder.json\n"},
+        {"empty", " ", opening + "empty.json: * Line 1, Column 2 Syntax error: value, object or array expected.\n"},
+        {"truncated", saved.substr(0, saved.size() / 2), opening + "truncated.json: * Line "},
+        {"nested", std::string(100000, '[') + std::string(100000, ']'),
+         opening + "nested.json: Exceeded stackLimit in readValue().\n"},
+        {"uint64", Replaced(saved, "\"pens\" : 255", "\"pens\" : 18446744073709551615"),
+         damaged + "\"pens\" is out of range\n"},
+        {"1e19", Replaced(saved, "\"stampCounter\" : 0", "\"stampCounter\" : 1e19"),
+         damaged + "\"stampCounter\" is out of range\n"},
+        {"-1e19", Replaced(saved, "\"stampCounter\" : 0", "\"stampCounter\" : -1e19"),
+         damaged + "\"stampCounter\" is missing or of the wrong type\n"},
+        {"text count", Replaced(saved, "\"pens\" : 255", "\"pens\" : \"255\""),
+         damaged + "\"pens\" is missing or of the wrong type\n"},
+        {"real count", Replaced(saved, "\"pens\" : 255", "\"pens\" : 25.5"),
+         damaged + "\"pens\" is missing or of the wrong type\n"},
+        {"list as object", Replaced(saved, "\"list\" : []", "\"list\" : {}"),
+         damaged + "\"list\" is missing or of the wrong type\n"},
+        {"name of two lines",
+         Replaced(Replaced(saved, "\"Empty Fill\"", "\"Zwei\\nZeilen\""), "\"Solid Fill\"", "\"Zwei\\nZeilen\""),
+         damaged + "two attributes named \"Zwei Zeilen\"\n"},
+        {"too large for the memory", zeros, opening + "too large for the memory.json: too large for the memory at hand\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trial);
+        std::string file = c.trial;
+        if (file[0] != '/') file = dir.File(file + ".json");
+        if (!c.content.empty()) dir.Write(std::string(c.trial) + ".json", c.content);
+        ProcessResult r{};
+        if (c.underMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+            continue;   // the sanitizer's shadow memory does not fit under an address space limit
+#endif
+            r = LimitedHost("--as=" + std::to_string(64 << 20), {"--addon", TEGULON_BUNDLE, "--project", file, "show"});
+        } else {
+            r = Host({"--addon", TEGULON_BUNDLE, "--project", file, "show"});
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.back(), '\n');
+        EXPECT_FALSE(Has(r.out, "host: add-on")) << r.out;
+    }
+}
+
+// A text of a project that is not UTF-8 enters the host as every text does, each bad byte
+// as U+FFFD, so that the project saved from it opens again as it was shown.
+TEST(HostProgram, AProjectTextThatIsNotUtf8OpensAsTheHostKeepsIt)
+{
+    TempDir dir;
+    const std::string file = dir.File("project.json"), again = dir.File("again.json");
+    ASSERT_EQ(Host({"--addon", TEGULON_BUNDLE, "save " + file}).status, 0);
+    dir.Write("project.json", Replaced(Content(file), "\"Empty Fill\"", "\"Leer\xff\""));
+    ProcessResult r = Host({"--addon", TEGULON_BUNDLE, "--project", file, "show fills", "save " + again});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string shown = r.out.substr(0, r.out.find("host: saved"));
+    EXPECT_TRUE(Has(shown, "model: fill 1 \"Leer\xEF\xBF\xBD\" empty")) << shown;
+    r = Host({"--addon", TEGULON_BUNDLE, "--project", again, "show fills"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("host: FreeData")), shown);
 }
 
 }  // namespace

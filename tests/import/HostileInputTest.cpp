@@ -154,22 +154,36 @@ TEST_F(HostileInputTest, AFileReplacedWhileItIsReadStays)
 }
 
 // More layers than a composite's 16-bit skin count holds: no composite, no material, no
-// group is made for the file; the user is told which file; the file stays.
+// group is made for the file; the user is told which file; the file stays. As many layers
+// as a composite holds are imported.
 TEST_F(HostileInputTest, ABuildupOfTooManyLayersMakesNothing)
 {
-    for (size_t layers : {size_t(32768), size_t(65537)}) {
-        SCOPED_TRACE(layers);
+    struct Case {
+        size_t layers;
+        bool imported;
+    };
+    const Case cases[] = {{32767, true}, {32768, false}, {65537, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layers);
         SetUp();
-        Stage("gross.json", BuildupJson("Riesenwand", "Wall", std::vector<Layer>(layers, Layer{"L", "Finish", 0.01, {}})));
+        Stage("gross.json", BuildupJson("Riesenwand", "Wall", std::vector<Layer>(c.layers, Layer{"L", "Finish", 0.01, {}})));
         const Int32 materials = M().attributes.materials.Count();
         ASSERT_EQ(Import(), NoError);
-        EXPECT_EQ(Reports(), "Die Datei \"gross.json\" wurde nicht importiert: " + std::to_string(layers) +
-                                " Schichten, höchstens 32767 sind möglich.\n");
-        EXPECT_EQ(M().attributes.composites.Count(), 0);
-        EXPECT_EQ(M().attributes.materials.Count(), materials);
-        EXPECT_TRUE(M().properties.Groups().empty());
-        EXPECT_TRUE(ElementsOf(API_WallID).empty());
-        EXPECT_TRUE(Staged("gross.json"));
+        if (c.imported) {
+            EXPECT_TRUE(HasReport("Systemvariante \"Riesenwand\" wurde erfolgreich importiert.")) << Reports();
+            ASSERT_NE(Composite("Riesenwand"), nullptr);
+            EXPECT_EQ(Composite("Riesenwand")->skins.size(), c.layers);
+            EXPECT_EQ(ElementsOf(API_WallID).size(), 1u);
+            EXPECT_FALSE(Staged("gross.json"));
+        } else {
+            EXPECT_EQ(Reports(), "Die Datei \"gross.json\" wurde nicht importiert: " + std::to_string(c.layers) +
+                                    " Schichten, höchstens 32767 sind möglich.\n");
+            EXPECT_EQ(M().attributes.composites.Count(), 0);
+            EXPECT_EQ(M().attributes.materials.Count(), materials);
+            EXPECT_TRUE(M().properties.Groups().empty());
+            EXPECT_TRUE(ElementsOf(API_WallID).empty());
+            EXPECT_TRUE(Staged("gross.json"));
+        }
         TearDown();
     }
     SetUp();

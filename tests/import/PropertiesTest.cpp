@@ -114,6 +114,7 @@ TEST_F(PropertiesTest, TagsWriteIFCValuesAndCategories)
         bool ifcBoolean;
         const char* structural;
         const char* position;
+        size_t before = 2;   // the value of both categories that a new element has
     };
     const Case cases[] = {
         {"tragend", "außen", true, "Load-Bearing Element", "Exterior"},
@@ -121,10 +122,13 @@ TEST_F(PropertiesTest, TagsWriteIFCValuesAndCategories)
         {"Tragend", "Innen", true, "Undefined", "Undefined"},
         {"tragend", "", true, "Undefined", "Undefined"},   // both texts are needed
         {"", "innen", true, "Undefined", "Undefined"},
+        {"teilweise tragend", "seitlich", true, "Undefined", "Undefined", 0},   // any other text: the third value
     };
     int n = 0;
     for (const Case& c : cases) {
         SetUp();
+        for (host::StoredCategory& category : M().properties.categories)
+            if (category.category.categoryID != API_ElemCategory_RenovationStatus) category.defaultValue = c.before;
         std::vector<std::vector<std::string>> props = {{"Brand", "REI 90", "FireRating (Pset_WallCommon)"},
                                                        {"Schall", "Rw 53 dB", "AcousticRating (Pset_WallCommon)"},
                                                        {"Lage", c.function, "FUNCTION_PARAM"}};

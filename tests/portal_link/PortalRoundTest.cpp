@@ -247,4 +247,32 @@ TEST_F(PortalRoundTest, AMarkerOfOneLongLineIsReadWithoutCopiesOfIt)
     EXPECT_FALSE(fs::exists(folder + "/download.txt"));
 }
 
+// Each page button of the palette opens its own page: the web site through the desktop's
+// opener, each portal page in a portal window. One session a button, none with a window open.
+TEST_F(PortalRoundTest, EachPageButtonOpensItsOwnPage)
+{
+    InstallProgram(STANDIN_PROGRAM, vistapane);
+    struct Case {
+        int button;
+        const char* record;
+        std::vector<std::string> argv;
+    };
+    const Case cases[] = {
+        {1, "xdg-open.rec", {"xdg-open", website}},
+        {2, "Vistapane.rec", {"Vistapane", server.Address() + "/search", TEGULON_ADDON_FOLDER_URL}},
+        {3, "Vistapane.rec", {"Vistapane", server.Address() + "/downloads", TEGULON_ADDON_FOLDER_URL}},
+        {4, "Vistapane.rec", {"Vistapane", server.Address() + "/settings", TEGULON_ADDON_FOLDER_URL}},
+    };
+    size_t started = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const ProcessResult r = Session("menu 32650 1\nclick " + std::to_string(c.button) + "\nquit\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<StandInStart> starts = Starts(c.record);
+        ASSERT_EQ(Starts("xdg-open.rec").size() + Starts("Vistapane.rec").size(), ++started) << "one start a button";
+        ASSERT_FALSE(starts.empty());
+        EXPECT_EQ(starts.back().argv, c.argv);
+    }
+}
+
 }  // namespace

@@ -1,10 +1,10 @@
 // The commands of a host session: what a user does to the host, one line each.
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "HostCore.hpp"
+#include "ProjectFile.hpp"
 
 namespace host {
 
@@ -157,11 +157,7 @@ bool ShowCommand(CommandContext&, const std::vector<std::string>& w, std::string
 bool SaveCommand(CommandContext&, const std::vector<std::string>& w, std::string* error)
 {
     if (!Arity(w, 1, 1, error)) return false;
-    std::ofstream out(w[1], std::ios::binary | std::ios::trunc);
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = " ";
-    out << Json::writeString(builder, S().model.ToJson()) << "\n";
-    if (!out) return Fail(error, "cannot write " + w[1]);
+    if (!SaveProject(w[1], S().model)) return Fail(error, "cannot write " + w[1]);
     Emit(OutputKind::Host, "saved the project to " + w[1]);
     return true;
 }

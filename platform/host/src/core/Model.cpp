@@ -257,7 +257,8 @@ const Json::Value& JsonReader::Member(const Json::Value& obj, const char* key, J
 std::string JsonReader::Text(const Json::Value& obj, const char* key)
 {
     const Json::Value& v = Member(obj, key, Json::stringValue);
-    return ok ? v.asString() : std::string();
+    // As every text that enters the host: a byte outside well-formed UTF-8 becomes U+FFFD.
+    return ok ? GS::UniString(v.asString(), CC_UTF8).ToUtf8() : std::string();
 }
 
 double JsonReader::Real(const Json::Value& obj, const char* key)
@@ -270,6 +271,10 @@ Int64 JsonReader::Integer(const Json::Value& obj, const char* key, Int64 min, In
 {
     const Json::Value& v = Member(obj, key, Json::intValue);
     if (!ok) return 0;
+    if (!v.isInt64()) {   // a whole number beyond 64 bits
+        Fail(std::string("\"") + key + "\" is out of range");
+        return 0;
+    }
     const Int64 n = v.asInt64();
     if (n < min || n > max) Fail(std::string("\"") + key + "\" is out of range");
     return ok ? n : 0;

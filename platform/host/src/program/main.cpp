@@ -1,10 +1,10 @@
 // bimhost: loads an add-on bundle into a project and runs a session of host events.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "HostCore.hpp"
+#include "ProjectFile.hpp"
 #include "ProcessServices.hpp"
 
 namespace {
@@ -27,19 +27,6 @@ int Die(const std::string& message, int status)
     std::fflush(stdout);
     std::fprintf(stderr, "bimhost: %s\n", message.c_str());
     return status;
-}
-
-bool OpenProject(const std::string& file, std::string* error)
-{
-    std::ifstream in(file, std::ios::binary);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string parseError;
-    if (!in || !Json::parseFromStream(builder, in, &root, &parseError)) {
-        *error = "cannot open the project " + file + (parseError.empty() ? "" : ": " + parseError);
-        return false;
-    }
-    return host::Model::FromJson(root, &host::S().model, error);
 }
 
 }  // namespace
@@ -91,7 +78,7 @@ int main(int argc, char** argv)
     host::ResetSession(language);
     std::string error;
     if (!project.empty()) {
-        if (!OpenProject(project, &error)) return Die(error, 1);
+        if (!host::OpenProject(project, &host::S().model, &error)) return Die(error, 1);
         host::S().project.untitled = false;
         host::S().project.file = project;
     }
