@@ -16,12 +16,13 @@ inline constexpr long kConnectTimeoutSeconds = 60;
 inline constexpr long kStallBytesPerSecond = 1;
 inline constexpr long kStallSeconds = 60;
 inline constexpr long kMaxRedirects = 20;
-// Download tasks of all sessions share at most this many worker threads.
-inline constexpr std::size_t kMaxDownloadWorkers = 16;
-// The name each of those threads carries (at most 15 bytes), so that they can be told apart.
-inline constexpr const char* kDownloadWorkerName = "download worker";
-// The error of a task for which no worker could be started; the system's reason follows.
-inline constexpr std::string_view kNoWorkerMessage = "No worker could be started for the download: ";
+// The transfers of all sessions run on one thread, which carries this name (at most 15 bytes)
+// so that it can be told apart; it waits for its sockets at most this long at a time.
+inline constexpr const char* kTransferThreadName = "url transfers";
+inline constexpr int kTransferPollMilliseconds = 1000;
+// The error of a task that came while the transfer thread could not be started; the system's
+// reason follows.
+inline constexpr std::string_view kNoTransferThreadMessage = "The transfer thread could not be started: ";
 // Size of the receive buffer of a download task (bytes).
 inline constexpr long kReceiveBufferBytes = 512 * 1024;
 // The body is written to the temporary file in blocks of this size.
