@@ -7,7 +7,7 @@
 
 #include "platform/URL.h"
 
-// The one-line message for a command line whose argument 1 is missing or no absolute URL;
+// The message (for a line on standard error) for a command line whose argument 1 is missing or no absolute URL;
 // none when it can be used.
 std::optional<std::string> commandLineProblem(int argc, char** argv);
 

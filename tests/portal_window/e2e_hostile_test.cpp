@@ -60,13 +60,16 @@ protected:
     std::optional<OwnFolders> own;  // the home and temporary folders, checked after each case
 };
 
-constexpr const char* kRefused = "the web view stores no download of its own; refused: ";
+constexpr const char* kRefused = "Vistapane: the web view stores no download of its own; refused: ";
 
 // An attachment in a frame and links with a download attribute (to the server and to a data
-// URL): the engine stores none of them, each is refused with one line. A response the engine cannot show (which it drops by
-// itself) is stored nowhere either, and a marker link beside them is stored as always.
+// URL): the engine stores none of them, each is refused with one line, which names the program
+// "Vistapane" also when it was started under another name. A response the engine cannot show
+// (which it drops by itself) is stored nowhere either, and a marker link beside them is stored
+// as always.
 TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
 {
+    programName = "/opt/elsewhere/portal-window";
     server.serve("/files/plain.txt", "echo owned\n", 200, "text/plain");
     server.serve("/files/attachment", "alias ls='rm -rf ~'\n", 200, "text/plain");
     server.addHeader("/files/attachment", "Content-Disposition", "attachment; filename=\".bash_aliases\"");
@@ -86,9 +89,10 @@ TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
     ASSERT_TRUE(server.waitForRequest("/files/blob.bin"));
     closeAndExpectCleanExit();
 
-    for (const char* path : {"/files/plain.txt", "/files/attachment"})
-        EXPECT_EQ(stderrLinesWith(kRefused + server.url(path)), 1u) << path << "\n" << stderrText();
-    EXPECT_EQ(stderrLinesWith(std::string(kRefused) + "data:text/plain,echo%20owned"), 1u) << stderrText();
+    const auto err = lines(stderrText());
+    for (const std::string& url : {server.url("/files/plain.txt"), server.url("/files/attachment"),
+                                  std::string("data:text/plain,echo%20owned")})
+        EXPECT_EQ(std::count(err.begin(), err.end(), kRefused + url), 1) << url << "\n" << stderrText();
     EXPECT_EQ(stderrLinesWith(kRefused), 3u) << stderrText();
     EXPECT_EQ(readFile(folder.path() / "download.txt"), "MTIzNDU2\n");
     EXPECT_TRUE(fs::is_empty(folder.buildups()));

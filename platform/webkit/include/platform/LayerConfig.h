@@ -43,9 +43,11 @@ inline constexpr std::string_view kAtomicWritePrefix = ".vistapane-write-";
 inline constexpr std::string_view kDesktopOpener = "xdg-open";
 inline constexpr std::array<std::string_view, 2> kBrowserSchemes = {"http", "https"};
 
-// The line on standard error, after the program's name, when the web view refuses a download
-// of its own; the URL follows.
-inline constexpr std::string_view kDownloadRefused = ": the web view stores no download of its own; refused: ";
+// The program's name, with which every line on standard error begins.
+inline constexpr std::string_view kProgramName = "Vistapane";
+
+// The line on standard error when the web view refuses a download of its own; the URL follows.
+inline constexpr std::string_view kDownloadRefused = "the web view stores no download of its own; refused: ";
 
 // The message when the program finds no display to show its windows on.
 inline constexpr std::string_view kNoDisplayMessage = "cannot open the display";
