@@ -312,7 +312,7 @@ protected:
             // GTK, GLib, fontconfig and WebKit keep memory until the process ends by design;
             // the program's own code is leak-checked by the unit tests, so the GUI process
             // runs without leak detection.
-            "ASAN_OPTIONS=" + asanOptionsWithoutLeakCheck(),
+            "ASAN_OPTIONS=" + asanOptionsWithoutLeakCheck() + asanOptions,
         };
         extra.insert(extra.end(), extraEnvironment.begin(), extraEnvironment.end());
         const auto env = environmentWith(extra);
@@ -376,6 +376,8 @@ protected:
     // under (its argument 0).
     std::vector<std::string> launcher;
     std::string programName = "Vistapane";
+    // Further AddressSanitizer options for the program (each beginning with ":").
+    std::string asanOptions;
     std::vector<std::string> extraEnvironment;
 
     VirtualDisplay display;

@@ -346,6 +346,8 @@ TEST_F(Hostile, NavigationsWithLongFragmentsCostNoMemoryThatStays)
                                "location.replace('/nav/'+(n+1)+'#'+'f'.repeat(1<<20));},0);"
                                "else fetch('/navigated');</script>";
     for (int i = 0; i <= kNavigations; ++i) page("/nav/" + std::to_string(i), "<p>Page</p>" + script);
+    // Under AddressSanitizer freed blocks would wait in its quarantine and count as resident.
+    asanOptions = ":quarantine_size_mb=0";
     server.hold("/nav/" + std::to_string(kMeasured + 1));
     start("/nav/0");
     ASSERT_TRUE(server.waitForRequest("/nav/" + std::to_string(kMeasured + 1))) << stderrText();

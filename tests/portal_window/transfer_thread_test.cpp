@@ -32,7 +32,7 @@ namespace {
 
 // The transfer threads among this process's threads, by the name they carry: the local
 // server's own threads come and go as it pleases and are not counted.
-std::size_t workerCount()
+std::size_t transferThreadCount()
 {
     std::size_t n = 0;
     for (const auto& e : fs::directory_iterator("/proc/self/task")) {
@@ -45,7 +45,7 @@ std::size_t workerCount()
 
 std::string markerPath(int i) { return "/downloadfile/m" + std::to_string(i) + ".txt"; }
 
-class WorkersTest : public testing::Test {
+class TransferThreadTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -70,14 +70,14 @@ protected:
     AddonFolder folder;
 };
 
-TEST_F(WorkersTest, ManyDownloadsAtOnceRunOnOneTransferThread)
+TEST_F(TransferThreadTest, ManyDownloadsAtOnceRunOnOneTransferThread)
 {
     for (int i = 0; i < kMarkers; ++i) server.hold(markerPath(i));
     testing::internal::CaptureStdout();
     for (int i = 0; i < kMarkers; ++i) startMarker(server.url(markerPath(i)));
     // Every download has been started and transfers are open at the server.
     const bool arrived = server.waitForRequests(1, std::chrono::seconds(120));
-    const std::size_t during = workerCount();
+    const std::size_t during = transferThreadCount();
     server.releaseAll();
     const bool ended = platform::URLSession::waitForAllTasks(std::chrono::seconds(120));
     const auto out = lines(testing::internal::GetCapturedStdout());
@@ -92,7 +92,7 @@ TEST_F(WorkersTest, ManyDownloadsAtOnceRunOnOneTransferThread)
 // Downloads whose server sends three bytes a second (fast enough for libcurl's stall rule,
 // never done), more of them than there are cores: a marker link started after them is stored
 // while they all still trickle.
-TEST_F(WorkersTest, SlowTransfersHoldBackNoOther)
+TEST_F(TransferThreadTest, SlowTransfersHoldBackNoOther)
 {
     constexpr std::size_t kSlow = 32;
     server.serve("/downloadfile/download.txt", "MTIzNDU2\n");
@@ -158,7 +158,7 @@ private:
 
 // The callbacks of sessions with many tasks run on the transfer thread, never on the thread
 // that resumed the tasks, and those of one session one after another.
-TEST_F(WorkersTest, CallbacksRunOnTheTransferThreadOneAfterAnother)
+TEST_F(TransferThreadTest, CallbacksRunOnTheTransferThreadOneAfterAnother)
 {
     constexpr int kSessions = 3, kTasks = 20;
     std::vector<std::shared_ptr<ThreadRecorder>> recorders;
@@ -202,7 +202,7 @@ std::optional<int> run(const std::vector<std::string>& argv, const fs::path& out
 // the next download starts once the limit has been raised; it stores nothing. Every later
 // download is stored and the program ends normally. Run as a user of its own, whom the limit
 // binds.
-TEST_F(WorkersTest, DownloadThatCannotBeStartedFailsAlone)
+TEST_F(TransferThreadTest, DownloadThatCannotBeStartedFailsAlone)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as an unprivileged user of its own";
     server.serve("/downloadfile/first.txt", "first");
