@@ -8,8 +8,8 @@ std::string outputText(vistapane::config::kWelcome);
 
 namespace {
 
-// The length of a text's first part that ends before a whole character, counted from `from`:
-// a cut there splits no UTF-8 sequence.
+// The first position at or after `from` where a character of a UTF-8 text begins: a cut there
+// splits no character.
 std::size_t toCharacterStart(std::string_view text, std::size_t from)
 {
     while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
