@@ -7,12 +7,11 @@ namespace cfg = vistapane::config;
 
 std::optional<std::string> commandLineProblem(int argc, char** argv)
 {
-    const std::string program(cfg::kProgramName);
-    if (argc <= static_cast<int>(cfg::kPortalURLArgument)) return program + std::string(cfg::kMissingPortalURL);
+    if (argc <= static_cast<int>(cfg::kPortalURLArgument)) return std::string(cfg::kMissingPortalURL);
     const std::string text = argv[cfg::kPortalURLArgument];
     const auto url = platform::URL::fromString(text);
     if (!url || url->scheme().empty() || text.size() == url->scheme().size() + 1)
-        return program + std::string(cfg::kBadPortalURL) + text;
+        return std::string(cfg::kBadPortalURL) + text;
     return std::nullopt;
 }
 

@@ -7,8 +7,8 @@
 
 #include "platform/URL.h"
 
-// The one-line message for a command line whose argument 1 is missing or no absolute URL;
-// none when it can be used.
+// The message, for a line on standard error, for a command line whose argument 1 is missing or
+// no absolute URL; none when it can be used.
 std::optional<std::string> commandLineProblem(int argc, char** argv);
 
 // The URL of the folder where downloads of a link kind go: "file://" + argument 2 + the

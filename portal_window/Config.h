@@ -3,6 +3,7 @@
 // and the printed lines are the program's own and are used byte for byte.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace vistapane::config {
@@ -19,6 +20,8 @@ inline constexpr std::string_view kVistapaneControllerTitle = "Ostrella";
 // Activity log and its notification.
 inline constexpr std::string_view kNotifyKeyOutput = "output";
 inline constexpr std::string_view kWelcome = "Welcome.\n";
+// The log keeps its first line and its newest text, at most this many bytes in all.
+inline constexpr std::size_t kMaxLogBytes = 1024 * 1024;
 inline constexpr std::string_view kViewLoaded = "0. VistapaneController View loaded.\n";
 inline constexpr std::string_view kReactGreeting = "\nHi. How are you? Here is the \"dummy\" react function speaking!\n\n";
 
@@ -45,6 +48,10 @@ inline constexpr std::string_view kOpenedInBrowser = "URL Successfully Opened in
 inline constexpr std::string_view kNotOpenedInBrowser = "Invalid URL in Safari.\n";
 inline constexpr std::string_view kScrollViewBefore = "ScrollView : ";
 inline constexpr std::string_view kServerTrustBefore = "serverTrust : ";
+// The line on standard error for a new-window link that comes without a click or key press of
+// its own (after the first link of the same press has gone to the browser); the link follows.
+inline constexpr std::string_view kNewWindowRefused =
+    "one click or key press opens at most one new-window link; not opened: ";
 // Text for a value that is absent (a request without URL, an item without the value).
 inline constexpr std::string_view kNoValue = "none";
 
@@ -66,9 +73,9 @@ inline constexpr std::string_view kConfirmQuestion = "";
 inline constexpr std::string_view kConfirmText =
     "Systemvariante erfolgreich gespeichert! Laden Sie die Systemvariante mit einem Klick auf das "
     "Upload-Icon in der Buttonleiste des Drovan Kelt BIM-Plugins im CAD-System in ihr Projekt.";
-// The line on standard error, after the program's name, for an export link that comes while a
-// confirmation is open; the link follows.
-inline constexpr std::string_view kExportWhileConfirming = ": a confirmation is open; export link not downloaded: ";
+// The line on standard error for an export link that comes while a confirmation is open; the
+// link follows.
+inline constexpr std::string_view kExportWhileConfirming = "a confirmation is open; export link not downloaded: ";
 inline constexpr std::string_view kOK = "OK";
 inline constexpr std::string_view kCancel = "Cancel";
 
@@ -82,10 +89,10 @@ inline constexpr std::string_view kCompletedWithError = "Download completed with
 inline constexpr std::size_t kPortalURLArgument = 1;
 inline constexpr std::size_t kAddonFolderArgument = 2;
 inline constexpr int kBadCommandLineStatus = 2;
-inline constexpr std::string_view kProgramName = "Vistapane";
-inline constexpr std::string_view kMissingPortalURL = ": argument 1, the portal page URL, is missing";
-inline constexpr std::string_view kBadPortalURL = ": argument 1 is no absolute URL: ";
-inline constexpr std::string_view kNothingStored = ": nothing stored from ";
+// Lines on standard error (the program's name and ": " come first).
+inline constexpr std::string_view kMissingPortalURL = "argument 1, the portal page URL, is missing";
+inline constexpr std::string_view kBadPortalURL = "argument 1 is no absolute URL: ";
+inline constexpr std::string_view kNothingStored = "nothing stored from ";
 inline constexpr std::string_view kNoFolder = ": argument 2 is missing or no absolute URL path";
 inline constexpr std::string_view kUnsafeName = ": its last path component is no usable file name";
 inline constexpr std::string_view kBodyUnreadable = ": the downloaded body could not be read";

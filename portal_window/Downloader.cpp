@@ -2,8 +2,8 @@
 
 #include "CommandLine.h"
 #include "Config.h"
-#include "Console.h"
 #include "FileName.h"
+#include "platform/Console.h"
 #include "platform/Data.h"
 
 namespace cfg = vistapane::config;
@@ -14,8 +14,7 @@ namespace {
 
 void reportNothingStored(const platform::URL& link, std::string_view reason)
 {
-    console::printErrorLine(std::string(cfg::kProgramName) + std::string(cfg::kNothingStored) +
-                            link.absoluteString() + std::string(reason));
+    platform::console::printErrorLine(std::string(cfg::kNothingStored) + link.absoluteString() + std::string(reason));
 }
 
 }  // namespace
@@ -34,7 +33,7 @@ void Downloader::start(const platform::URL& url)
     auto session = platform::URLSession::create(configuration, sharedAs<Downloader>());
     auto task = session->downloadTaskWithURL(url);
     // Printed before the transfer can start, so that it always precedes this download's lines.
-    console::printLine(cfg::kDownloadStarted);
+    platform::console::printLine(cfg::kDownloadStarted);
     task->resume();
 }
 
@@ -46,7 +45,7 @@ void Downloader::urlSessionDidFinishDownloadingTo(platform::URLSession&, platfor
     const auto folder = folderURLForKind(kind_);
     const auto name = url_ ? fileNameOf(*url_) : std::nullopt;
     if (!folder || !name) {
-        console::printLine(cfg::kDownloadFinished);
+        platform::console::printLine(cfg::kDownloadFinished);
         if (url_) reportNothingStored(*url_, !folder ? cfg::kNoFolder : cfg::kUnsafeName);
         return;
     }
@@ -54,8 +53,8 @@ void Downloader::urlSessionDidFinishDownloadingTo(platform::URLSession&, platfor
     std::error_code writeError;
     const auto body = platform::Data::contentsOfURL(location);
     const bool stored = body && body->writeToURL(destination, true, &writeError);
-    console::printLine(cfg::kDownloadFinished);
-    console::printLine(destination.absoluteString());
+    platform::console::printLine(cfg::kDownloadFinished);
+    platform::console::printLine(destination.absoluteString());
     // Both lines are printed in every case; a store that failed says so on standard error.
     if (!body)
         reportNothingStored(*url_, cfg::kBodyUnreadable);
@@ -66,5 +65,5 @@ void Downloader::urlSessionDidFinishDownloadingTo(platform::URLSession&, platfor
 void Downloader::urlSessionTaskDidCompleteWithError(platform::URLSession&, platform::URLSessionTask&,
                                                     const std::optional<platform::Error>& error)
 {
-    if (error) console::printLine(std::string(cfg::kCompletedWithError) + error->localizedDescription);
+    if (error) platform::console::printLine(std::string(cfg::kCompletedWithError) + error->localizedDescription);
 }

@@ -3,10 +3,10 @@
 #include <locale>
 
 #include "Config.h"
-#include "Console.h"
 #include "Downloader.h"
 #include "VistapaneController.h"
 #include "platform/Alert.h"
+#include "platform/Console.h"
 
 namespace cfg = vistapane::config;
 
@@ -43,8 +43,7 @@ void VistapaneController::decidePolicyForNavigationAction(platform::WebView&,
         // not downloaded, and is not asked about later either.
         static bool confirmationOpen = false;
         if (confirmationOpen) {
-            console::printErrorLine(std::string(cfg::kProgramName) + std::string(cfg::kExportWhileConfirming) +
-                                    url->absoluteString());
+            platform::console::printErrorLine(std::string(cfg::kExportWhileConfirming) + url->absoluteString());
             return;
         }
         confirmationOpen = true;

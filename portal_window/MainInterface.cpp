@@ -4,7 +4,6 @@
 
 #include "AppDelegate.h"
 #include "Config.h"
-#include "Console.h"
 #include "ViewController.h"
 #include "VistapaneController.h"
 #include "platform/Window.h"

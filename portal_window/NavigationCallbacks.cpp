@@ -3,6 +3,7 @@
 #include "ActivityLog.h"
 #include "Config.h"
 #include "VistapaneController.h"
+#include "platform/Console.h"
 #include "platform/Workspace.h"
 
 namespace cfg = vistapane::config;
@@ -69,7 +70,16 @@ std::shared_ptr<platform::WebView> VistapaneController::createWebView(platform::
     appendToLog(std::string(cfg::kNewURLBefore) + (url ? url->absoluteString() : std::string(cfg::kNoValue)) +
                 std::string(cfg::kNewURLAfter));
     announceLog();
-    if (url) openSafari(*url);
+    if (!url) return nullptr;
+    // One user action hands at most one URL to the browser: a page that opens a thousand
+    // windows from one click starts the opener once.
+    const auto& input = navigationAction.userInput();
+    if (!input || (lastInputOpened_ && *input <= *lastInputOpened_)) {
+        platform::console::printErrorLine(std::string(cfg::kNewWindowRefused) + url->absoluteString());
+        return nullptr;
+    }
+    lastInputOpened_ = input;
+    openSafari(*url);
     return nullptr;
 }
 

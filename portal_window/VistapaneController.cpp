@@ -28,7 +28,7 @@ std::shared_ptr<VistapaneController> VistapaneController::fromArchive(const plat
 
 void VistapaneController::viewWillAppear() { platform::ViewController::viewWillAppear(); }
 
-void VistapaneController::appendToLog(std::string_view text) { outputText += text; }
+void VistapaneController::appendToLog(std::string_view text) { appendToActivityLog(text); }
 
 void VistapaneController::announceLog() { postLogNotification(this); }
 

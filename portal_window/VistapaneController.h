@@ -2,6 +2,7 @@
 // The view controller whose view shows the portal page in a web view that covers it whole.
 // It is the web view's navigation and user-interface delegate.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ public:
                                          platform::DecisionHandler decisionHandler) override;
 
 private:
+    // The user input whose new-window link went to the browser last.
+    std::optional<std::uint64_t> lastInputOpened_;
+
     bool dialogOKCancel(const std::string& question, const std::string& text);
     void appendToLog(std::string_view text);
     void announceLog();

@@ -297,7 +297,7 @@ protected:
     void start(const std::string& pagePath, bool withArgument2 = true)
     {
         std::vector<std::string> argv = launcher;
-        argv.insert(argv.end(), {launcher.empty() ? "Vistapane" : VISTAPANE_BINARY, server.url(pagePath)});
+        argv.insert(argv.end(), {launcher.empty() ? programName : VISTAPANE_BINARY, server.url(pagePath)});
         if (withArgument2) argv.push_back(folder.urlPath());
         const char* path = std::getenv("PATH");
         auto extra = std::vector<std::string>{
@@ -312,7 +312,7 @@ protected:
             // GTK, GLib, fontconfig and WebKit keep memory until the process ends by design;
             // the program's own code is leak-checked by the unit tests, so the GUI process
             // runs without leak detection.
-            "ASAN_OPTIONS=" + asanOptionsWithoutLeakCheck(),
+            "ASAN_OPTIONS=" + asanOptionsWithoutLeakCheck() + asanOptions,
         };
         extra.insert(extra.end(), extraEnvironment.begin(), extraEnvironment.end());
         const auto env = environmentWith(extra);
@@ -372,8 +372,12 @@ protected:
     }
 
     // A command that start() puts in front of the program (which it then runs by its path),
-    // and further environment entries for it.
+    // and further environment entries for it; without one, the name it starts the program
+    // under (its argument 0).
     std::vector<std::string> launcher;
+    std::string programName = "Vistapane";
+    // Further AddressSanitizer options for the program (each beginning with ":").
+    std::string asanOptions;
     std::vector<std::string> extraEnvironment;
 
     VirtualDisplay display;

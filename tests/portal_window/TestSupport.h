@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <clocale>
 #include <condition_variable>
@@ -29,16 +31,31 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
+// Binds a server to a free port on 127.0.0.1 and starts it on a thread of its own; its port.
+// The library listens with a backlog of 5, so of many connections made at once most would wait
+// for the client's retries (seconds apart): the socket listens again with the system's backlog.
+inline int startServer(httplib::Server& server, std::thread& thread)
+{
+    int listening = -1;
+    server.set_socket_options([&listening](int fd) {
+        httplib::default_socket_options(fd);
+        listening = fd;
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (listening >= 0) ::listen(listening, SOMAXCONN);
+    thread = std::thread([&server] { server.listen_after_bind(); });
+    // A stop before the server runs would be lost and a join would wait forever.
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port;
+}
+
 // Serves configured bodies by raw request path (query ignored); records every request.
 class PortalServer {
 public:
     PortalServer()
     {
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // A stop before the server runs would be lost and the join below would wait forever.
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        port_ = startServer(server_, thread_);
     }
     ~PortalServer()
     {
@@ -110,6 +127,14 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
+    // A header field of the last request of the path; none when it had none.
+    std::optional<std::string> requestHeader(const std::string& rawPath, const std::string& name) const
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = lastHeaders_.find(rawPath);
+        if (it == lastHeaders_.end() || it->second.find(name) == it->second.end()) return std::nullopt;
+        return it->second.find(name)->second;
+    }
 
 private:
     struct Route {
@@ -124,6 +149,7 @@ private:
         const std::string raw = req.target.substr(0, req.target.find('?'));
         std::unique_lock lock(mutex_);
         requests_.push_back(raw);
+        lastHeaders_[raw] = req.headers;
         changed_.notify_all();
         changed_.wait(lock, [&] { return held_.count(raw) == 0; });
         auto it = routes_.find(raw);
@@ -148,6 +174,78 @@ private:
     std::set<std::string> held_;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> headers_;
     std::vector<std::string> requests_;
+    std::map<std::string, httplib::Headers> lastHeaders_;
+};
+
+// A server whose every answer announces a large body and sends it three bytes a second, from
+// its first bytes on, for as long as the server lives: a transfer faster than libcurl's stall
+// rule of one byte a second that never ends. It counts the answers being sent.
+class TricklingServer {
+public:
+    explicit TricklingServer(std::size_t connections)
+    {
+        server_.new_task_queue = [connections] { return new httplib::ThreadPool(connections + 4); };
+        server_.Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex_);
+                ++open_;
+                changed_.notify_all();
+            }
+            res.set_content_provider(
+                std::size_t(1) << 20, "text/plain",
+                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    {
+                        std::unique_lock lock(mutex_);
+                        if (offset > 0) changed_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; });
+                        if (stop_) return false;
+                    }
+                    return sink.write("abc", 3);
+                },
+                [this](bool) {
+                    std::lock_guard lock(mutex_);
+                    --open_;
+                    changed_.notify_all();
+                });
+        });
+        port_ = startServer(server_, thread_);
+    }
+    ~TricklingServer()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            changed_.notify_all();
+        }
+        server_.stop();
+        thread_.join();
+    }
+    TricklingServer(const TricklingServer&) = delete;
+    TricklingServer& operator=(const TricklingServer&) = delete;
+
+    std::string url(const std::string& rawTarget) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + rawTarget;
+    }
+    // The answers being sent now.
+    std::size_t open() const
+    {
+        std::lock_guard lock(mutex_);
+        return open_;
+    }
+    bool waitForOpen(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(120))
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return open_ >= count; });
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t open_ = 0;
+    bool stop_ = false;
 };
 
 // A fresh "…/ARCHICAD 24/Add-Ons/Drovan Kelt" with its buildups folder, removed afterwards.
@@ -225,6 +323,34 @@ inline void giveTo(const fs::path& root, unsigned user)
     for (const auto& e : fs::recursive_directory_iterator(root))
         ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0) << e.path();
     ASSERT_EQ(::chown(root.c_str(), user, user), 0) << root;
+}
+
+// A gzip stream that decodes to `size` zero bytes: a small answer that a client which decodes
+// it would turn into a large one.
+inline std::string gzipOfZeros(std::size_t size)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);  // 16: gzip framing
+    std::vector<unsigned char> zeros(1 << 20, 0), out(1 << 16);
+    std::string gz;
+    std::size_t left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
+            const std::size_t n = std::min(left, zeros.size());
+            z.next_in = zeros.data();
+            z.avail_in = static_cast<uInt>(n);
+            left -= n;
+            if (left == 0) flush = Z_FINISH;
+        }
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int result = deflate(&z, flush);
+        gz.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        if (result == Z_STREAM_END) break;
+    } while (true);
+    deflateEnd(&z);
+    return gz;
 }
 
 inline std::vector<std::string> lines(const std::string& text)

@@ -12,8 +12,11 @@
 #include "platform/ProcessInfo.h"
 #include "platform/Window.h"
 #include "platform/scripted/Scripted.h"
+#include "TestSupport.h"
 
 namespace scripted = platform::scripted;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
 
 namespace {
 
@@ -234,6 +237,31 @@ TEST_F(ControllerTest, NonWebLinkIsNotHandedToTheOpener)
     EXPECT_TRUE(scripted::openedURLs().empty());
 }
 
+// A thousand new-window requests after one click: the first link goes to the browser, each
+// further one is refused with one line on standard error, also one of that click that comes
+// after a later click has opened its link; the later click opens again. A request without a
+// user gesture opens nothing.
+TEST_F(ControllerTest, OneUserInputOpensAtMostOneNewWindowLink)
+{
+    const auto link = [](int i) { return "https://example.org/w" + std::to_string(i); };
+    const auto request = [&](int i) { return platform::URLRequest(*platform::URL::fromString(link(i))); };
+    CaptureStderr();
+    const auto click = scripted::playUserInput();
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(webView->requestNewWindow(request(i), std::nullopt, click), nullptr);
+    const auto laterClick = scripted::playUserInput();
+    webView->requestNewWindow(request(1000), std::nullopt, laterClick);
+    webView->requestNewWindow(request(1001), std::nullopt, click);
+    webView->requestNewWindow(request(1002), std::nullopt, std::nullopt);
+    const auto err = testsupport::lines(GetCapturedStderr());
+
+    EXPECT_EQ(scripted::openedURLs(), (std::vector<std::string>{link(0), link(1000)}));
+    ASSERT_EQ(err.size(), 1001u);
+    const std::string refused = "Vistapane: one click or key press opens at most one new-window link; not opened: ";
+    for (int i = 1; i < 1000; ++i) EXPECT_EQ(err[i - 1], refused + link(i));
+    EXPECT_EQ(err[999], refused + link(1001));
+    EXPECT_EQ(err[1000], refused + link(1002));
+}
+
 TEST_F(ControllerTest, NewWindowWithoutURLOpensNothing)
 {
     NotificationCount notes(controller.get());
@@ -241,6 +269,42 @@ TEST_F(ControllerTest, NewWindowWithoutURLOpensNothing)
     EXPECT_EQ(appended(), newWindowTexts("", "none", ""));
     EXPECT_EQ(notes.count(), 1);
     EXPECT_TRUE(scripted::openedURLs().empty());
+}
+
+// Two hundred navigations to URLs with 1 MiB fragments: the log keeps its first line and its
+// newest text, 1 MiB in all, so navigating costs no memory that stays.
+TEST_F(ControllerTest, ActivityLogKeepsItsFirstLineAndItsNewestMiB)
+{
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const std::string fragment(kMiB, 'f');
+    for (int i = 0; i < 200; ++i) webView->navigate("http://127.0.0.1:1/page" + std::to_string(i) + "#" + fragment);
+    EXPECT_EQ(outputText.size(), kMiB);
+    EXPECT_LT(outputText.capacity(), 4 * kMiB);
+    EXPECT_EQ(outputText.rfind("Welcome.\n" + std::string(100, 'f'), 0), 0u);
+    const std::string finished = fragment.substr(0, 100) + " finished.\n";
+    EXPECT_EQ(outputText.compare(outputText.size() - finished.size(), finished.size(), finished), 0);
+
+    // Short texts push out the oldest ones; the log stays whole at its end.
+    webView->navigate("http://127.0.0.1:1/small");
+    const std::string small = "1. The web content is loaded in the Vistapane.\n"
+                              "2. The Vistapane begins to receive web content.\n"
+                              "3. The navigating to url http://127.0.0.1:1/small finished.\n";
+    EXPECT_EQ(outputText.size(), kMiB);
+    EXPECT_EQ(outputText.rfind("Welcome.\nf", 0), 0u);
+    EXPECT_EQ(outputText.compare(outputText.size() - small.size(), small.size(), small), 0);
+
+    // A cut never splits a character: here both would fall in the middle of an "é".
+    std::string accents = "x";
+    for (std::size_t i = 0; i < kMiB / 2; ++i) accents += "\xC3\xA9";
+    appendToActivityLog(accents);
+    EXPECT_EQ(outputText.size(), kMiB - 1);
+    EXPECT_EQ(outputText.substr(0, 11), "Welcome.\n\xC3\xA9");
+    appendToActivityLog("\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(outputText.size(), kMiB - 1);
+    EXPECT_EQ(outputText.substr(0, 11), "Welcome.\n\xC3\xA9");
+
+    outputText = "Welcome.\n";  // the other tests in this process read what they append
+    mark = outputText.size();
 }
 
 TEST_F(ControllerTest, OutputDescribesScrollViewAndServerTrustWithoutLineEnds)

@@ -290,6 +290,22 @@ TEST_F(DownloaderTest, ReaderNeverSeesHalfAFile)
     EXPECT_EQ(bad.load(), 0);
 }
 
+// An answer in a content coding, a gzip stream that would decode to 64 MiB, is stored as it
+// came: the download asks for no coding and decodes none, so what is stored is what was sent.
+TEST_F(DownloaderTest, EncodedBodyIsStoredAsItCame)
+{
+    const std::string gz = gzipOfZeros(std::size_t(64) << 20);
+    server.serve("/downloadfile/download.txt", gz);
+    server.addHeader("/downloadfile/download.txt", "Content-Encoding", "gzip");
+    const Printed printed = run([&] { start("download", server.url("/downloadfile/download.txt")); });
+    EXPECT_EQ(server.requestHeader("/downloadfile/download.txt", "Accept-Encoding"), std::nullopt);
+    const auto stored = readFile(folder.path() / "download.txt");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), gz.size());
+    EXPECT_TRUE(*stored == gz);
+    EXPECT_EQ(printed.out.size(), 3u);  // no error line
+}
+
 struct UnsafeCase {
     const char* name;
     const char* target;

@@ -1,8 +1,11 @@
 // The real program under its own Xvfb against a hostile portal on 127.0.0.1: downloads the
 // web engine would start by itself, a flood of export links, many marker downloads at once
-// under a lowered process limit, and a window closed during a download. After each case the
-// home folder and the program's temporary folder are as they were.
+// under a lowered process limit, a window closed during a download, transfers that trickle, a
+// gzip bomb, a click that opens a thousand windows, navigations with long fragments, and the
+// signals that end a program. After each case the home folder and the program's temporary
+// folder are as they were.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -57,16 +60,42 @@ protected:
         return done();
     }
 
+    // A figure of the program's memory in /proc/PID/status, in bytes ("VmRSS", "VmHWM").
+    std::size_t memory(const std::string& field) const
+    {
+        for (const auto& line : lines(readFile("/proc/" + std::to_string(pid) + "/status").value_or("")))
+            if (line.rfind(field + ":", 0) == 0) return std::stoul(line.substr(field.size() + 1)) * 1024;
+        return 0;
+    }
+
+    // The desktop openers that the program has started and that still run.
+    std::size_t openersRunning() const
+    {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            const auto stat = readFile(e.path() / "stat").value_or("");
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos || close + 4 >= stat.size() || stat[close + 2] == 'Z') continue;
+            if (std::atoi(stat.c_str() + close + 4) != pid) continue;
+            n += readFile(e.path() / "cmdline").value_or("").find((work / "bin" / "xdg-open").string()) !=
+                 std::string::npos;
+        }
+        return n;
+    }
+
     std::optional<OwnFolders> own;  // the home and temporary folders, checked after each case
 };
 
-constexpr const char* kRefused = "the web view stores no download of its own; refused: ";
+constexpr const char* kRefused = "Vistapane: the web view stores no download of its own; refused: ";
 
 // An attachment in a frame and links with a download attribute (to the server and to a data
-// URL): the engine stores none of them, each is refused with one line. A response the engine cannot show (which it drops by
-// itself) is stored nowhere either, and a marker link beside them is stored as always.
+// URL): the engine stores none of them, each is refused with one line, which names the program
+// "Vistapane" also when it was started under another name. A response the engine cannot show
+// (which it drops by itself) is stored nowhere either, and a marker link beside them is stored
+// as always.
 TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
 {
+    programName = "/opt/elsewhere/portal-window";
     server.serve("/files/plain.txt", "echo owned\n", 200, "text/plain");
     server.serve("/files/attachment", "alias ls='rm -rf ~'\n", 200, "text/plain");
     server.addHeader("/files/attachment", "Content-Disposition", "attachment; filename=\".bash_aliases\"");
@@ -86,9 +115,10 @@ TEST_F(Hostile, EngineDownloadsAreRefusedWithOneLineEach)
     ASSERT_TRUE(server.waitForRequest("/files/blob.bin"));
     closeAndExpectCleanExit();
 
-    for (const char* path : {"/files/plain.txt", "/files/attachment"})
-        EXPECT_EQ(stderrLinesWith(kRefused + server.url(path)), 1u) << path << "\n" << stderrText();
-    EXPECT_EQ(stderrLinesWith(std::string(kRefused) + "data:text/plain,echo%20owned"), 1u) << stderrText();
+    const auto err = lines(stderrText());
+    for (const std::string& url : {server.url("/files/plain.txt"), server.url("/files/attachment"),
+                                  std::string("data:text/plain,echo%20owned")})
+        EXPECT_EQ(std::count(err.begin(), err.end(), kRefused + url), 1) << url << "\n" << stderrText();
     EXPECT_EQ(stderrLinesWith(kRefused), 3u) << stderrText();
     EXPECT_EQ(readFile(folder.path() / "download.txt"), "MTIzNDU2\n");
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
@@ -205,5 +235,169 @@ TEST_F(Hostile, ClosingDuringADownloadLeavesNoTemporaryFile)
     EXPECT_TRUE(fs::is_empty(folder.buildups()));
     own->expectUnchanged();
 }
+
+// Sixteen marker links to a server that sends three bytes a second (faster than libcurl's
+// stall rule, never done), then an ordinary marker link: it is stored while all sixteen still
+// trickle. When the window closes, no temporary file of theirs stays behind.
+TEST_F(Hostile, SlowTransfersHoldBackNoMarker)
+{
+    constexpr std::size_t kSlow = 16;
+    TricklingServer slow(kSlow);
+    std::string frames;
+    for (std::size_t i = 0; i < kSlow; ++i)
+        frames += "<iframe src='" + slow.url("/downloadfile/slow" + std::to_string(i) + ".txt") + "'></iframe>";
+    // The marker link is followed once the page has been told that the slow ones run.
+    server.serve("/ready", "wait");
+    page("/slow", "<p>Slow</p>" + frames +
+                      "<script>function poll(){fetch('/ready').then(r=>r.text()).then(t=>{if(t=='go'){"
+                      "var f=document.createElement('iframe');f.src='/downloadfile/download.txt';"
+                      "document.body.appendChild(f);}else setTimeout(poll,200);});}poll();</script>");
+    start("/slow");
+    ASSERT_TRUE(slow.waitForOpen(kSlow)) << slow.open() << " open\n" << stderrText();
+    server.serve("/ready", "go");
+    ASSERT_TRUE(waitWhileRunning([&] { return readFile(folder.path() / "download.txt") == "MTIzNDU2\n"; }))
+        << stdoutText() << stderrText();
+    EXPECT_EQ(slow.open(), kSlow);  // stored while every slow transfer still ran
+    closeAndExpectCleanExit();
+    std::vector<std::string> inAddon;
+    for (const auto& e : fs::directory_iterator(folder.path())) inAddon.push_back(e.path().filename().string());
+    std::sort(inAddon.begin(), inAddon.end());
+    EXPECT_EQ(inAddon, (std::vector<std::string>{"buildups", "download.txt"}));
+    own->expectUnchanged();
+}
+
+// A marker answered with a gzip stream of 261 kB that decodes to 256 MiB: stored as it came,
+// at its transferred size, and the program's memory stays where it was.
+TEST_F(Hostile, GzipBombIsStoredAsItCame)
+{
+    const std::string bomb = gzipOfZeros(std::size_t(256) << 20);
+    server.serve("/downloadfile/download.txt", bomb);
+    server.addHeader("/downloadfile/download.txt", "Content-Encoding", "gzip");
+    server.hold("/downloadfile/download.txt");
+    page("/bomb", "<p>Bomb</p>" + navigateScript({"/downloadfile/download.txt"}));
+    start("/bomb");
+    ASSERT_TRUE(server.waitForRequest("/downloadfile/download.txt")) << stderrText();
+    const std::size_t peakBefore = memory("VmHWM");
+    ASSERT_GT(peakBefore, 0u);
+    server.release("/downloadfile/download.txt");
+    ASSERT_TRUE(waitWhileRunning([&] { return lines(stdoutText()).size() >= 3; })) << stdoutText() << stderrText();
+    const std::size_t peakAfter = memory("VmHWM");
+    const auto stored = readFile(folder.path() / "download.txt");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), bomb.size());
+    EXPECT_TRUE(*stored == bomb);
+    EXPECT_EQ(server.requestHeader("/downloadfile/download.txt", "Accept-Encoding"), std::nullopt);
+    EXPECT_LT(peakAfter, peakBefore + (std::size_t(32) << 20)) << peakBefore << " -> " << peakAfter;
+    closeAndExpectCleanExit();
+    own->expectUnchanged();
+}
+
+// One click, with the window system's own input, on a button that calls window.open a thousand
+// times starts the desktop's opener once; every further window is refused with one line. A
+// second click opens again, once.
+TEST_F(Hostile, ClickThatOpensAThousandWindowsStartsTheOpenerOnce)
+{
+    constexpr int kWindows = 1000;
+    page("/storm", "<button id='b' style='width:100vw;height:100vh;font-size:48px'>Brochures</button><script>"
+                   "var clicks=0;"
+                   "document.getElementById('b').onmousedown=function(){fetch('/pressed');};"
+                   "document.getElementById('b').onclick=function(){++clicks;"
+                   "for(var i=0;i<" + std::to_string(kWindows) + ";i++)window.open('/w'+clicks+'-'+i,'_blank');"
+                   "fetch('/opened-all');};"
+                   "window.onload=function(){requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                   "fetch('/drawn');});});};</script>");
+    start("/storm");
+    ASSERT_TRUE(server.waitForRequest("/drawn")) << stderrText();
+    const std::string refused = "Vistapane: one click or key press opens at most one new-window link; not opened: ";
+    const auto openers = [&] { return lines(readFile(openerLog).value_or("")); };
+    const auto count = [&](const std::string& path) {
+        const auto r = server.requests();
+        return static_cast<std::size_t>(std::count(r.begin(), r.end(), path));
+    };
+    for (std::size_t click = 1; click <= 2; ++click) {
+        // A click that comes before the page takes input is clicked again; one that reached the
+        // page is not.
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (count("/pressed") < click && std::chrono::steady_clock::now() < deadline) {
+            xdotool({"mousemove", "--window", std::to_string(mainWindow), "300", "300", "click", "1"});
+            waitFor([&] { return count("/pressed") >= click; }, 15s);
+        }
+        ASSERT_EQ(count("/pressed"), click);
+        ASSERT_TRUE(waitWhileRunning([&] { return count("/opened-all") >= click; })) << stderrText();
+        ASSERT_TRUE(waitWhileRunning([&] { return openersRunning() == 0 && openers().size() >= click; }));
+        EXPECT_EQ(openers().size(), click);
+        EXPECT_EQ(openers().back(), server.url("/w" + std::to_string(click) + "-0"));
+        EXPECT_EQ(stderrLinesWith(refused), click * (kWindows - 1));
+        EXPECT_EQ(stderrLinesWith(refused + server.url("/w" + std::to_string(click) + "-0")), 0u);
+    }
+    EXPECT_EQ(display.windowsOf(pid).size(), 1u);  // no second window
+    closeAndExpectCleanExit();
+    own->expectUnchanged();
+}
+
+// Two hundred navigations to pages whose URLs carry 1 MiB fragments: the program's resident
+// memory after them is about what it was after the first twenty, not the 180 MiB more that a
+// log of every URL would hold.
+TEST_F(Hostile, NavigationsWithLongFragmentsCostNoMemoryThatStays)
+{
+    constexpr int kNavigations = 200, kMeasured = 20;
+    const std::string script = "<script>var n=+location.pathname.split('/').pop();"
+                               "if(n<" + std::to_string(kNavigations) + ")setTimeout(function(){"
+                               "location.replace('/nav/'+(n+1)+'#'+'f'.repeat(1<<20));},0);"
+                               "else fetch('/navigated');</script>";
+    for (int i = 0; i <= kNavigations; ++i) page("/nav/" + std::to_string(i), "<p>Page</p>" + script);
+    // Under AddressSanitizer freed blocks would wait in its quarantine and count as resident.
+    asanOptions = ":quarantine_size_mb=0";
+    server.hold("/nav/" + std::to_string(kMeasured + 1));
+    start("/nav/0");
+    ASSERT_TRUE(server.waitForRequest("/nav/" + std::to_string(kMeasured + 1))) << stderrText();
+    const std::size_t before = memory("VmRSS");
+    ASSERT_GT(before, 0u);
+    server.releaseAll();
+    ASSERT_TRUE(waitWhileRunning([&] { return server.waitForRequest("/navigated", 1s); })) << stderrText();
+    const std::size_t after = memory("VmRSS");
+    EXPECT_LT(after, before + (std::size_t(48) << 20)) << before << " -> " << after;
+    closeAndExpectCleanExit();
+    own->expectUnchanged();
+}
+
+struct SignalCase {
+    const char* name;
+    int number;
+    friend void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EndingSignals : public Hostile, public testing::WithParamInterface<SignalCase> {};
+
+// The signal comes while a marker's body arrives: the program ends as when its window is
+// closed, with status 0, and leaves no temporary file and nothing in the add-on folder.
+TEST_P(EndingSignals, EndTheProgramAsClosingItsWindowDoes)
+{
+    TricklingServer slow(1);
+    page("/slow", "<p>Slow</p><iframe src='" + slow.url("/downloadfile/download.txt") + "'></iframe>");
+    const auto addonEntries = [&] {
+        std::set<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(folder.path())) out.insert(e.path().string());
+        return out;
+    };
+    const auto addonBefore = addonEntries();
+    start("/slow");
+    // The body has begun to arrive: its temporary file is there.
+    ASSERT_TRUE(waitWhileRunning([&] {
+        for (const auto& name : own->tempEntries())
+            if (name.rfind("vistapane-download-", 0) == 0) return true;
+        return false;
+    })) << stderrText();
+    ASSERT_EQ(::kill(pid, GetParam().number), 0);
+    exitStatus = waitExit(pid);
+    EXPECT_EQ(exitStatus, 0) << stderrText();
+    EXPECT_EQ(addonEntries(), addonBefore);
+    own->expectUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
+                         testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
+                                         SignalCase{"SIGINT", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

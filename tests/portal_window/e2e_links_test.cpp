@@ -182,32 +182,35 @@ TEST_F(Links, FailedStoresPrintBothLinesAndSayWhyOnStandardError)
     own->expectUnchanged();
 }
 
-// Without a display the program says so and ends with a status other than 0, having written
-// nothing: no window, no file, nothing on standard output.
+// Without a display the program says so, naming itself "Vistapane" whatever name it was
+// started under, and ends with a status other than 0, having written nothing: no window, no
+// file, nothing on standard output.
 TEST(NoDisplay, EndsWithAStatusOtherThan0)
 {
-    AddonFolder folder, scratch(false);
-    const fs::path home = scratch.root() / "home";
-    fs::create_directories(home);
-    OwnFolders own(home);
-    const auto before = folder.entries();
-    const auto out = (home / "stdout.txt").string(), err = (home / "stderr.txt").string();
-    const auto env = environmentWith({"DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11", "HOME=" + home.string(),
-                                      "XDG_RUNTIME_DIR=" + home.string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
-                                      "XDG_DATA_HOME=" + (home / "data").string(),
-                                      "XDG_CONFIG_HOME=" + (home / "config").string()});
-    const pid_t pid = spawn({"Vistapane", "http://127.0.0.1:8/downloads", folder.urlPath()}, env, VISTAPANE_BINARY,
-                            out, err);
-    ASSERT_GT(pid, 0);
-    const auto status = waitExit(pid);
-    ASSERT_TRUE(status);
-    EXPECT_NE(*status, 0);
-    EXPECT_LT(*status, 128);  // ended by itself, not by a signal
-    const auto message = readFile(err).value_or("");
-    EXPECT_NE(message.find("cannot open the display"), std::string::npos) << message;
-    EXPECT_EQ(readFile(out), "");
-    EXPECT_EQ(folder.entries(), before);
-    own.expectUnchanged();
+    for (const char* name : {"Vistapane", "/opt/elsewhere/portal-window"}) {
+        AddonFolder folder, scratch(false);
+        const fs::path home = scratch.root() / "home";
+        fs::create_directories(home);
+        OwnFolders own(home);
+        const auto before = folder.entries();
+        const auto out = (home / "stdout.txt").string(), err = (home / "stderr.txt").string();
+        const auto env = environmentWith({"DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11", "HOME=" + home.string(),
+                                          "XDG_RUNTIME_DIR=" + home.string(),
+                                          "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                          "XDG_DATA_HOME=" + (home / "data").string(),
+                                          "XDG_CONFIG_HOME=" + (home / "config").string()});
+        const pid_t pid = spawn({name, "http://127.0.0.1:8/downloads", folder.urlPath()}, env, VISTAPANE_BINARY, out, err);
+        ASSERT_GT(pid, 0);
+        const auto status = waitExit(pid);
+        ASSERT_TRUE(status);
+        EXPECT_NE(*status, 0);
+        EXPECT_LT(*status, 128);  // ended by itself, not by a signal
+        const auto message = lines(readFile(err).value_or(""));
+        EXPECT_EQ(std::count(message.begin(), message.end(), "Vistapane: cannot open the display"), 1) << name;
+        EXPECT_EQ(readFile(out), "");
+        EXPECT_EQ(folder.entries(), before);
+        own.expectUnchanged();
+    }
 }
 
 }  // namespace

@@ -70,19 +70,23 @@ TEST_F(EndToEnd, MissingArgument2StoresNothingAndKeepsRunning)
     closeAndExpectCleanExit();
 }
 
+// The line names the program "Vistapane", whatever name it was started under.
 TEST(CommandLine, MissingOrBadArgument1EndsWithStatus2AndNoWindow)
 {
     AddonFolder folder;
     const auto out = (folder.root() / "out.txt").string(), err = (folder.root() / "err.txt").string();
-    for (const auto& argv : std::vector<std::vector<std::string>>{{"Vistapane"}, {"Vistapane", "no url here"}}) {
-        // No display at all: the program must not get as far as opening a window.
-        auto env = environmentWith({"DISPLAY=", "WAYLAND_DISPLAY="});
-        const pid_t pid = spawn(argv, env, VISTAPANE_BINARY, out, err);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(waitExit(pid), 2);
-        const auto message = readFile(err).value_or("");
-        EXPECT_EQ(lines(message).size(), 1u) << message;
-        EXPECT_EQ(readFile(out), "");
+    for (const std::string name : {"Vistapane", "/opt/elsewhere/portal-window"}) {
+        for (const auto& argv : std::vector<std::vector<std::string>>{{name}, {name, "no url here"}}) {
+            // No display at all: the program must not get as far as opening a window.
+            auto env = environmentWith({"DISPLAY=", "WAYLAND_DISPLAY="});
+            const pid_t pid = spawn(argv, env, VISTAPANE_BINARY, out, err);
+            ASSERT_GT(pid, 0);
+            EXPECT_EQ(waitExit(pid), 2);
+            const auto message = lines(readFile(err).value_or(""));
+            ASSERT_EQ(message.size(), 1u) << name;
+            EXPECT_EQ(message[0].rfind("Vistapane: argument 1", 0), 0u) << message[0];
+            EXPECT_EQ(readFile(out), "");
+        }
     }
 }
 

@@ -16,12 +16,13 @@ inline constexpr long kConnectTimeoutSeconds = 60;
 inline constexpr long kStallBytesPerSecond = 1;
 inline constexpr long kStallSeconds = 60;
 inline constexpr long kMaxRedirects = 20;
-// Download tasks of all sessions share at most this many worker threads.
-inline constexpr std::size_t kMaxDownloadWorkers = 16;
-// The name each of those threads carries (at most 15 bytes), so that they can be told apart.
-inline constexpr const char* kDownloadWorkerName = "download worker";
-// The error of a task for which no worker could be started; the system's reason follows.
-inline constexpr std::string_view kNoWorkerMessage = "No worker could be started for the download: ";
+// The transfers of all sessions run on one thread, which carries this name (at most 15 bytes)
+// so that it can be told apart; it waits for its sockets at most this long at a time.
+inline constexpr const char* kTransferThreadName = "url transfers";
+inline constexpr int kTransferPollMilliseconds = 1000;
+// The error of a task that came while the transfer thread could not be started; the system's
+// reason follows.
+inline constexpr std::string_view kNoTransferThreadMessage = "The transfer thread could not be started: ";
 // Size of the receive buffer of a download task (bytes).
 inline constexpr long kReceiveBufferBytes = 512 * 1024;
 // The body is written to the temporary file in blocks of this size.
@@ -42,9 +43,11 @@ inline constexpr std::string_view kAtomicWritePrefix = ".vistapane-write-";
 inline constexpr std::string_view kDesktopOpener = "xdg-open";
 inline constexpr std::array<std::string_view, 2> kBrowserSchemes = {"http", "https"};
 
-// The line on standard error, after the program's name, when the web view refuses a download
-// of its own; the URL follows.
-inline constexpr std::string_view kDownloadRefused = ": the web view stores no download of its own; refused: ";
+// The program's name, with which every line on standard error begins.
+inline constexpr std::string_view kProgramName = "Vistapane";
+
+// The line on standard error when the web view refuses a download of its own; the URL follows.
+inline constexpr std::string_view kDownloadRefused = "the web view stores no download of its own; refused: ";
 
 // The message when the program finds no display to show its windows on.
 inline constexpr std::string_view kNoDisplayMessage = "cannot open the display";

@@ -1,14 +1,11 @@
 #pragma once
-// URL sessions with download tasks. The tasks of all sessions run on a bounded number of
-// workers shared by the whole process; the tasks of one session run one after the other, and
-// their callbacks run on the worker, never on the main thread.
+// URL sessions with download tasks. The transfers of all sessions run side by side on one
+// transfer thread of the process (libcurl's multi interface), so a slow transfer holds back no
+// other and a page cannot make the program start a thread per download. The callbacks run on
+// that thread, one after another, never on the main thread.
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -45,15 +42,15 @@ public:
 class URLSessionTask : public Object {
 public:
     const URL& originalURL() const { return url_; }
-    // Queues the transfer on its session. When no worker can be started for it, the task ends
-    // at once, on the calling thread, with its completed-with-error callback.
+    // Hands the transfer to the transfer thread and returns at once. When that thread cannot be
+    // started, the task ends with its error on the thread once a later task has started it, or
+    // never; its callbacks never run on the calling thread.
     void resume();
 
 protected:
     URLSessionTask(std::weak_ptr<URLSession> session, URL url) : session_(std::move(session)), url_(std::move(url)) {}
 
 private:
-    friend class URLSession;
     std::weak_ptr<URLSession> session_;
     URL url_;
     bool resumed_ = false;
@@ -64,41 +61,27 @@ public:
     URLSessionDownloadTask(std::weak_ptr<URLSession> session, URL url) : URLSessionTask(std::move(session), std::move(url)) {}
 };
 
-// What a worker calls on a session.
-struct URLSessionWorker {
-    static bool runNext(URLSession& session);
-};
-
 class URLSession : public Object {
 public:
-    // The session holds its delegate. Delegate queue: none is supported, so the callbacks run
-    // on a shared worker, serially for the session.
+    // The session holds its delegate. Delegate queue: none is supported; the callbacks run on
+    // the transfer thread.
     static std::shared_ptr<URLSession> create(std::shared_ptr<URLSessionConfiguration> configuration,
                                               std::shared_ptr<URLSessionDownloadDelegate> delegate);
 
     // An HTTP GET of the URL with the session's default settings: redirects followed,
-    // server certificates checked.
+    // server certificates checked, no content coding asked for; the body is kept as it came.
     std::shared_ptr<URLSessionDownloadTask> downloadTaskWithURL(const URL& url);
 
     const std::shared_ptr<URLSessionConfiguration>& configuration() const { return configuration_; }
+    URLSessionDownloadDelegate& delegate() const { return *delegate_; }
 
     // Waits until every task resumed in the process so far has run its callbacks; false when
     // the time ran out first.
     static bool waitForAllTasks(std::chrono::milliseconds timeout);
 
 private:
-    friend class URLSessionTask;
-    friend struct URLSessionWorker;
-    void enqueue(std::shared_ptr<URLSessionDownloadTask> task);
-    // Runs the first waiting task; whether more wait.
-    bool runNext();
-    void run(URLSessionDownloadTask& task);
-
     std::shared_ptr<URLSessionConfiguration> configuration_;
     std::shared_ptr<URLSessionDownloadDelegate> delegate_;
-    std::mutex mutex_;
-    std::deque<std::shared_ptr<URLSessionDownloadTask>> queue_;
-    bool scheduled_ = false;  // in the workers' line or taken by a worker
 };
 
 }  // namespace platform

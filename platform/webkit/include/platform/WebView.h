@@ -1,6 +1,7 @@
 #pragma once
 // The web view, its navigation delegate and its user-interface delegate.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,14 +31,20 @@ enum class NavigationType { linkActivated, formSubmitted, backForward, reload, f
 class NavigationAction : public Object {
 public:
     NavigationAction(URLRequest request, std::optional<FrameInfo> targetFrame, NavigationType type,
-                     bool userGesture)
-        : request_(std::move(request)), targetFrame_(targetFrame), type_(type), userGesture_(userGesture)
+                     bool userGesture, std::optional<std::uint64_t> userInput = std::nullopt)
+        : request_(std::move(request)), targetFrame_(targetFrame), type_(type), userGesture_(userGesture),
+          userInput_(userInput)
     {
     }
     const URLRequest& request() const { return request_; }
     // None when the navigation asks for a new window.
     const std::optional<FrameInfo>& targetFrame() const { return targetFrame_; }
     NavigationType navigationType() const { return type_; }
+    // For an action that comes from a user gesture: the number of the user's input (a key or
+    // button press in one of the application's windows, counted from 1) that it came after, so
+    // that actions of one and the same press can be told apart from those of a later one. None
+    // for an action without a user gesture.
+    const std::optional<std::uint64_t>& userInput() const { return userInput_; }
     std::string description() const override;
 
 private:
@@ -45,6 +52,7 @@ private:
     std::optional<FrameInfo> targetFrame_;
     NavigationType type_;
     bool userGesture_;
+    std::optional<std::uint64_t> userInput_;
 };
 
 class WindowFeatures : public Object {};

@@ -7,7 +7,7 @@ namespace platform {
 
 ProcessInfo& ProcessInfo::processInfo()
 {
-    // Kept until the process ends: download workers may still read it while the process exits.
+    // Kept until the process ends: the transfer thread may still read it while the process exits.
     static auto* info = new ProcessInfo;
     return *info;
 }

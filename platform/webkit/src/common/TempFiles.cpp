@@ -23,8 +23,8 @@ Held& held()
     return *h;
 }
 
-// At exit: removes what is still held. The lock is never given back, so no worker thread that
-// is still running makes or renames a file after this point.
+// At exit: removes what is still held. The lock is never given back, so the transfer thread,
+// which may still run, makes or renames no file after this point.
 void removeHeldNames()
 {
     held().mutex.lock();

@@ -1,14 +1,17 @@
 // The GTK toolkit: windows, views, the web view (WebKitGTK), the modal alert, the desktop's
 // opener and the main loop.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit/webkit.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/Console.h"
 #include "platform/LayerConfig.h"
 #include "platform/ProcessInfo.h"
 #include "platform/View.h"
@@ -141,13 +144,38 @@ NavigationType navigationType(WebKitNavigationAction* action)
     }
 }
 
+// The user's key and button presses in the application's windows, counted from 1 in the order
+// they come (main thread only).
+std::uint64_t userInputs = 0;
+
+gboolean onWindowEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer)
+{
+    switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS:
+    case GDK_KEY_PRESS:
+    case GDK_TOUCH_BEGIN: ++userInputs; break;
+    default: break;
+    }
+    return FALSE;  // the event goes on to the window's widgets
+}
+
+// Counts the presses a window receives, before any of its widgets sees them.
+void countUserInput(GtkWindow* window)
+{
+    GtkEventController* controller = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_CAPTURE);
+    g_signal_connect(controller, "event", G_CALLBACK(onWindowEvent), nullptr);
+    gtk_widget_add_controller(GTK_WIDGET(window), controller);
+}
+
 NavigationAction makeAction(WebKitNavigationAction* action, std::optional<FrameInfo> target)
 {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     std::optional<URL> url = uri != nullptr ? URL::fromString(uri) : std::nullopt;
-    return NavigationAction(url ? URLRequest(*url) : URLRequest(), target, navigationType(action),
-                            webkit_navigation_action_is_user_gesture(action) != FALSE);
+    const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+    return NavigationAction(url ? URLRequest(*url) : URLRequest(), target, navigationType(action), gesture,
+                            gesture && userInputs > 0 ? std::optional<std::uint64_t>(userInputs) : std::nullopt);
 }
 
 // The web view never stores a download of its own: every download the engine starts (an
@@ -158,11 +186,8 @@ void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer
 {
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-    const auto program = ProcessInfo::processInfo().argument(0);
-    const std::string line = program.value_or("") + std::string(config::kDownloadRefused) +
-                             (uri != nullptr ? uri : std::string(config::kNoneText)) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    console::printErrorLine(std::string(config::kDownloadRefused) +
+                            (uri != nullptr ? uri : std::string(config::kNoneText)));
     webkit_download_cancel(download);
 }
 
@@ -305,6 +330,7 @@ public:
         gtk_window_set_title(window_, this->title().c_str());
         gtk_window_set_default_size(window_, static_cast<int>(contentRect.width), static_cast<int>(contentRect.height));
         g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
+        countUserInput(window_);
     }
     GtkWindow* native() const { return window_; }
 
@@ -366,10 +392,21 @@ int ApplicationMain(int argc, char** argv, const MainInterface& mainInterface)
 {
     ProcessInfo::processInfo().setArguments(std::vector<std::string>(argv, argv + argc));
     if (!gtk_init_check()) {
-        std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "", config::kNoDisplayMessage.data());
+        console::printErrorLine(config::kNoDisplayMessage);
         return 1;
     }
     Application& app = Application::shared();
+    // The ordinary ways a desktop session or a terminal ends a program end this one as closing
+    // its window does, from the main loop (also one that an alert runs): through the
+    // application's termination, which leaves no file of the program's own behind.
+    for (const int number : {SIGTERM, SIGHUP, SIGINT})
+        g_unix_signal_add(
+            number,
+            [](gpointer) -> gboolean {
+                Application::shared().terminate();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
     mainInterface(app);
     if (auto* d = app.delegate()) d->applicationDidFinishLaunching(Notification{"ApplicationDidFinishLaunching", &app});
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

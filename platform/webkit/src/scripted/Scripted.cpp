@@ -24,6 +24,7 @@ struct State {
     std::vector<std::string> opened;
     std::size_t activations = 0;
     std::size_t terminations = 0;
+    std::uint64_t userInputs = 0;
     const DecisionHandler* pendingDecision = nullptr;
 };
 
@@ -71,6 +72,7 @@ void setAlertHandler(std::function<ModalResponse(const Alert&)> handler) { state
 const std::vector<ShownAlert>& shownAlerts() { return state().alerts; }
 void setOpenerAnswer(bool answer) { state().openerAnswer = answer; }
 const std::vector<std::string>& openedURLs() { return state().opened; }
+std::uint64_t playUserInput() { return ++state().userInputs; }
 std::size_t activationCount() { return state().activations; }
 std::size_t terminationCount() { return state().terminations; }
 
@@ -159,9 +161,16 @@ void ScriptedWebView::playWebProcessTerminated()
 
 std::shared_ptr<WebView> ScriptedWebView::requestNewWindow(const URLRequest& request, std::optional<FrameInfo> targetFrame)
 {
+    return requestNewWindow(request, targetFrame, playUserInput());
+}
+
+std::shared_ptr<WebView> ScriptedWebView::requestNewWindow(const URLRequest& request, std::optional<FrameInfo> targetFrame,
+                                                           std::optional<std::uint64_t> userInput)
+{
     auto d = uiDelegate();
     if (!d) return nullptr;
-    const NavigationAction action(request, targetFrame, NavigationType::linkActivated, true);
+    const NavigationAction action(request, targetFrame, NavigationType::linkActivated, userInput.has_value(),
+                                  userInput);
     return d->createWebView(*this, WebViewConfiguration(), action, WindowFeatures());
 }
 

@@ -3,6 +3,7 @@
 // alert with a set answer, an opener that records, a main queue that a test drains.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ const std::vector<ShownAlert>& shownAlerts();
 // Opener: records every URL handed to the default browser and answers as set (default yes).
 void setOpenerAnswer(bool answer);
 const std::vector<std::string>& openedURLs();
+
+// The user presses a key or a button: the number of that input, counted from 1.
+std::uint64_t playUserInput();
 
 // Application activation requests.
 std::size_t activationCount();
@@ -74,8 +78,11 @@ public:
     void playProvisionalFailure(const Error& error);
     void playFailure(const Error& error);
     void playWebProcessTerminated();
-    // A request for a new window; the UI delegate's answer.
+    // A request for a new window; the UI delegate's answer. Without a user input given, the
+    // request comes after a new press of its own (as a click on a link).
     std::shared_ptr<WebView> requestNewWindow(const URLRequest& request, std::optional<FrameInfo> targetFrame);
+    std::shared_ptr<WebView> requestNewWindow(const URLRequest& request, std::optional<FrameInfo> targetFrame,
+                                              std::optional<std::uint64_t> userInput);
 
 private:
     std::optional<URL> url_;
