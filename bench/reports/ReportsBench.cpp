@@ -13,6 +13,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -173,15 +174,26 @@ BENCHMARK(BM_QuantityRequests)->Arg(10)->Arg(1000)->ArgName("buildups")->Unit(be
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 // The anchor: the buildup report's requests for 10 buildups from a bare libcurl loop on one
-// handle per report, which keeps its connection from request to request.
-void BM_ReusedHandle(benchmark::State& state)
+// handle per report, which keeps its connection from request to request. The two are timed
+// in turn within each iteration, so that a change of the machine's pace meets both alike.
+void BM_PressAgainstReusedHandle(benchmark::State& state)
 {
     ProjectOf(3, 1);
+    const auto list = Entries(10, 0);
     std::vector<std::string> urls;
-    for (const elementsList& e : Entries(10, 0)) urls.push_back(requestUrl("/setProjectBuildup/", {"4711", e.name, e.lastUpdate}));
+    for (const elementsList& e : list) urls.push_back(requestUrl("/setProjectBuildup/", {"4711", e.name, e.lastUpdate}));
     urls.push_back(requestUrl("/setProjectBuildup/", {"4711", "ready", "1111-01-01"}));
     curl_global_init(CURL_GLOBAL_ALL);
+    typedef std::chrono::steady_clock Clock;
+    Clock::duration pressTime{}, anchorTime{};
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        {
+            const portalPress press;
+            sendBuildupReport(4711, list);
+        }
+        host::ClearTranscript();
+        const Clock::time_point between = Clock::now();
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
@@ -190,10 +202,17 @@ void BM_ReusedHandle(benchmark::State& state)
             if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("a request failed");
         }
         curl_easy_cleanup(curl);
+        pressTime += between - start;
+        anchorTime += Clock::now() - between;
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(urls.size()));
+    const double requests = double(state.iterations()) * double(urls.size());
+    const double press = requests / std::chrono::duration<double>(pressTime).count();
+    const double anchor = requests / std::chrono::duration<double>(anchorTime).count();
+    state.counters["press_per_s"] = press;
+    state.counters["reused_per_s"] = anchor;
+    state.counters["ratio"] = press / anchor;
 }
-BENCHMARK(BM_ReusedHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PressAgainstReusedHandle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The same requests from the curl command line, one process each; a sample of 20 requests
 // per iteration (the rate does not depend on the list's length).
@@ -225,10 +244,12 @@ class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end()) rates[run.benchmark_name()] = rate->second.value;
-        }
+        for (const Run& run : runs)
+            for (const char* counter : {"items_per_second", "press_per_s", "reused_per_s"}) {
+                const auto rate = run.counters.find(counter);
+                if (rate != run.counters.end())
+                    rates[run.benchmark_name() + (counter[0] == 'i' ? "" : std::string(":") + counter)] = rate->second.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatio(const char* what, const std::string& of, const std::string& to) const
@@ -248,10 +269,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("buildup report of 10 buildups in one press / reused handle",
-                        "BM_BuildupRequests/buildups:10/real_time", "BM_ReusedHandle/real_time");
-    reporter.PrintRatio("quantity report of 10 buildups in one press / reused handle",
-                        "BM_QuantityRequests/buildups:10/real_time", "BM_ReusedHandle/real_time");
+    reporter.PrintRatio("buildup report of 10 buildups in one press / the same requests on one reused handle",
+                        "BM_PressAgainstReusedHandle/min_time:2.000/real_time:press_per_s",
+                        "BM_PressAgainstReusedHandle/min_time:2.000/real_time:reused_per_s");
     reporter.PrintRatio("buildup report of 10 buildups in one press / curl command line",
                         "BM_BuildupRequests/buildups:10/real_time", "BM_CurlCommandLine/real_time");
     benchmark::Shutdown();
