@@ -3,6 +3,9 @@
 // elements, whose update visits every element once per buildup.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +63,90 @@ void BM_ParseOnly(benchmark::State& state)
     std::filesystem::create_directories(Folder());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetLabel("files");
+}
+
+// One import session's import command over the files, the session's start and quit left
+// out; seconds.
+double TimedImport(const std::vector<std::string>& texts)
+{
+    Session session;
+    Stage(texts);
+    const auto begin = std::chrono::steady_clock::now();
+    Session::Import();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (host::S().model.elements.Count() != texts.size()) std::abort();   // not every buildup was placed
+    return seconds;
+}
+
+// Reading and parsing the same files with jsoncpp alone; seconds.
+double TimedParse(size_t files)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < files; ++i) {
+        std::ifstream in(Folder() + "/b" + std::to_string(i) + ".json");
+        Json::Value root;
+        in >> root;
+        benchmark::DoNotOptimize(root);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The import of N files of L layers against reading and parsing them: the median of five
+// rounds of each, as the ratio import ÷ parse.
+void BM_ImportOverParse(benchmark::State& state)
+{
+    const std::vector<std::string> texts = Buildups(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        std::vector<double> imports, parses;
+        for (int round = 0; round < 5; ++round) {
+            imports.push_back(TimedImport(texts));
+            Stage(texts);
+            parses.push_back(TimedParse(texts.size()));
+            std::filesystem::remove_all(Folder());
+            std::filesystem::create_directories(Folder());
+        }
+        const double import = Median(imports), parse = Median(parses);
+        state.SetIterationTime(import);
+        state.counters["import_ms"] = import * 1e3;
+        state.counters["parse_ms"] = parse * 1e3;
+        state.counters["import/parse"] = import / parse;
+    }
+}
+
+// The cost of a file in one import of many files against that in one of 1 000: the median
+// of three imports of each; beside it the same for reading and parsing the files alone.
+void BM_CostPerFileGrowth(benchmark::State& state)
+{
+    const int many = int(state.range(0)), layers = int(state.range(1));
+    const std::vector<std::string> few = Buildups(1000, layers), all = Buildups(many, layers);
+    const auto parsePerFile = [](const std::vector<std::string>& texts) {
+        Stage(texts);
+        const double seconds = TimedParse(texts.size());
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        return seconds / double(texts.size());
+    };
+    for (auto _ : state) {
+        std::vector<double> small, large, smallParse, largeParse;
+        for (int round = 0; round < 3; ++round) {
+            small.push_back(TimedImport(few) / double(few.size()));
+            large.push_back(TimedImport(all) / double(all.size()));
+            smallParse.push_back(parsePerFile(few));
+            largeParse.push_back(parsePerFile(all));
+        }
+        const double perFew = Median(small), perMany = Median(large);
+        state.SetIterationTime(perMany * double(all.size()));
+        state.counters["us_per_file_1000"] = perFew * 1e6;
+        state.counters["us_per_file_" + std::to_string(many)] = perMany * 1e6;
+        state.counters["growth"] = perMany / perFew;
+        state.counters["parse_growth"] = Median(largeParse) / Median(smallParse);
+    }
 }
 
 // A project of E walls over 100 buildups (E/100 walls each), every wall with the
@@ -161,6 +248,8 @@ void BM_Reimport(benchmark::State& state)
 
 BENCHMARK(BM_Import)->ArgsProduct({{10, 100, 1000}, {5, 20}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOnly)->ArgsProduct({{10, 100, 1000}, {5, 20}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportOverParse)->Args({300, 20})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CostPerFileGrowth)->Args({30000, 20})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reimport)->ArgsProduct({{1000, 10000, 100000}, {1, 10, 100}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
