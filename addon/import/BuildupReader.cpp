@@ -91,7 +91,7 @@ size_t PropertyCount(const Json::Value& layers, const Json::Value& props)
 void readBuildupHeader(const std::string& text, Json::Value& root, buildupHeader& header)
 {
     // The reader of jsoncpp's stream extraction, with its default settings, on the bytes as
-    // they were read.
+    // they were read; one for all files (the import runs on the host's main thread only).
     static const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     std::string errors;
     bool parsed = false;
@@ -126,13 +126,13 @@ void readBuildupBody(Json::Value& root, std::vector<buildingMaterial>& materials
         WriteReport("LAYERS ARE NULL");
     } else {
         if (layers.isArray()) materials.reserve(materials.size() + layers.size());
+        Json::Value none(Json::arrayValue);
         for (Json::ArrayIndex i = 0; i < layers.size(); ++i) {
             Json::Value& layer = layers[i];
             buildingMaterial material{std::string(), 0.0f, std::string(), std::string(), std::string(), std::string()};
             material.name = OptionalText(layer, "Name");
             material.style = OptionalText(layer, "Type");
             if (const Json::Value* thickness = Present(layer, "thickness")) material.thickness = Thickness(*thickness);
-            Json::Value none(Json::arrayValue);
             Json::Value& layerProps = ListMember(layer, "Properties", none);
             for (Json::ArrayIndex k = 0; k < layerProps.size(); ++k) {
                 const Json::Value& property = layerProps[k];
