@@ -2,6 +2,7 @@
 // material. A new composite makes the buildup new (its element is placed); a composite of
 // that name that exists already makes it one imported before (its elements are updated).
 #include <cstring>
+#include <utility>
 
 #include "APICommon.h"
 #include "BuildupImport.hpp"
@@ -90,7 +91,7 @@ compositeOutcome importComposite(const buildupHeader& header, const std::vector<
         WriteReport_Alert("Systemvariante \"%s\" wurde in diesen Plan bereits importiert!", nameText.c_str());
         if (ACAPI_Attribute_ModifyExt(&attribute, &lists.defs) == NoError) {
             WriteReport("MODIFY SUCCESS!");
-            updateElementProperties(nameText, properties, header.typeText.c_str());
+            updateElementProperties(nameText, std::move(properties), header.typeText.c_str());
         }
         return compositeOutcome::fileEnds;
     }

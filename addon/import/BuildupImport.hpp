@@ -4,7 +4,6 @@
 
 #include <json/json.h>
 
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,9 @@ struct layerMaterial {
 };
 
 // ---- the reader (jsoncpp's exceptions leave these) --------------------------------
-void readBuildupHeader(std::istream& in, Json::Value& root, buildupHeader& header);
+// Parses the file's bytes as they were read, in place.
+void readBuildupHeader(const std::string& text, Json::Value& root, buildupHeader& header);
+// Takes the records out of the document: the layers and properties read are left null.
 void readBuildupBody(Json::Value& root, std::vector<buildingMaterial>& materials,
                      std::vector<compositeProperties>& properties);
 

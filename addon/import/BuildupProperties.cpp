@@ -2,6 +2,9 @@
 // placed element: one string definition per title, made available for the element's
 // classification, with the file's value and the tag actions.
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "APICommon.h"
 #include "BuildupImport.hpp"
@@ -10,10 +13,13 @@
 
 namespace {
 
-// Makes the definition available for the element, writes the value and applies the tag.
-void WriteProperty(const API_Guid& element, const compositeProperties& source, API_Property& property,
+// Makes the definition available for the element, writes the value with a fresh property
+// record of it and applies the tag.
+void WriteProperty(const API_Guid& element, const compositeProperties& source, API_PropertyDefinition definition,
                    bool newlyCreated, rememberedTexts& texts)
 {
+    API_Property property;
+    property.definition = std::move(definition);
     API_ElemCategoryValue category;
     GSErrCode err = GetElemCategoryValue(element, category);
     if (err != NoError) {
@@ -33,7 +39,7 @@ void WriteProperty(const API_Guid& element, const compositeProperties& source, A
     property.value.singleVariant.variant.uniStringValue = GS::UniString(source.value.c_str(), CC_UTF8);
     property.isDefault = false;
     GS::Array<API_Property> properties;
-    properties.Push(property);
+    properties.Push(std::move(property));
     const GSErrCode setErr = ACAPI_Element_SetProperties(element, properties);
     applyPropertyTag(element, source, newlyCreated, texts);
     if (setErr != NoError)
@@ -41,6 +47,41 @@ void WriteProperty(const API_Guid& element, const compositeProperties& source, A
     else
         WriteReport("prop value set successful!");
 }
+
+// The definitions of the buildup property group by name, in the host's order, for the
+// titles that are in use already. The group is listed once, at the first such title, and
+// the definitions that the step creates afterwards are added as they are made; nothing
+// else changes the group's definitions while the step runs, so a title given many times
+// costs what a new one does.
+class GroupDefinitions {
+public:
+    // Lists the group unless it has been listed; false when the listing fails (it is tried
+    // again at the next title in use).
+    bool List()
+    {
+        if (listed) return true;
+        GS::Array<API_PropertyDefinition> definitions;
+        if (ACAPI_Property_GetPropertyDefinitions(globalPropGroup.guid, definitions) != NoError) return false;
+        for (const API_PropertyDefinition& d : definitions) byName[d.name].push_back(d.guid);
+        listed = true;
+        return true;
+    }
+    void Created(const API_PropertyDefinition& definition)
+    {
+        if (listed) byName[definition.name].push_back(definition.guid);
+    }
+    // The listed definitions whose name equals the title.
+    const std::vector<API_Guid>& Named(const GS::UniString& title) const
+    {
+        static const std::vector<API_Guid> none;
+        const auto it = byName.find(title);
+        return it == byName.end() ? none : it->second;
+    }
+
+private:
+    bool listed = false;
+    std::map<GS::UniString, std::vector<API_Guid>> byName;   // names compared as the host compares them
+};
 
 }  // namespace
 
@@ -87,33 +128,29 @@ void writeElementProperties(const API_Guid& element, std::vector<compositeProper
     // Handled from the last to the first, so that of a title given twice the first stays.
     std::reverse(properties.begin(), properties.end());
     rememberedTexts texts;
+    GroupDefinitions group;
     for (const compositeProperties& source : properties) {
-        API_Property property;
         API_PropertyDefinition definition = PropertyTestHelpers::CreateProperty(globalPropGroup, source.title.c_str());
         const GSErrCode err = ACAPI_Property_CreatePropertyDefinition(definition);
         if (err == NoError) {
             WriteReport("property definition created !!!");
-            property.definition = definition;
-            WriteProperty(element, source, property, true, texts);
+            group.Created(definition);
+            WriteProperty(element, source, std::move(definition), true, texts);
             continue;
         }
         WriteReport("property create definition error: %i", int(err));
         if (err != APIERR_NAMEALREADYUSED) continue;
-        GS::Array<API_PropertyDefinition> definitions;
-        const GSErrCode listErr = ACAPI_Property_GetPropertyDefinitions(globalPropGroup.guid, definitions);
+        const bool listed = group.List();
         WriteReport("property name exist! trying to get it ...");
-        if (listErr != NoError) continue;
+        if (!listed) continue;
         // The definition was created from the title as UTF-8, so it is looked up the same way.
-        const GS::UniString title(source.title.c_str(), CC_UTF8);
-        for (const API_PropertyDefinition& listed : definitions) {
-            if (listed.name != title) continue;
+        for (const API_Guid& guid : group.Named(GS::UniString(source.title.c_str(), CC_UTF8))) {
             WriteReport("property with name %s exists", source.title.c_str());
             API_PropertyDefinition fetched;
-            fetched.guid = listed.guid;
+            fetched.guid = guid;
             if (ACAPI_Property_GetPropertyDefinition(fetched) != NoError) continue;
             WriteReport("property definition get succesful !!!");
-            property.definition = fetched;
-            WriteProperty(element, source, property, false, texts);
+            WriteProperty(element, source, std::move(fetched), false, texts);
         }
     }
     if (!texts.loadBearing.empty() && !texts.function.empty())

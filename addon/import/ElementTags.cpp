@@ -106,8 +106,9 @@ GSErrCode GetElemCategoryValue(const API_Guid& element, API_ElemCategoryValue& v
 void applyPropertyTag(const API_Guid& element, const compositeProperties& property, bool withDescription,
                       rememberedTexts& texts)
 {
-    const GS::UniString value(property.value.c_str(), CC_UTF8);
     const std::string& tag = property.type;
+    if (tag.empty()) return;   // a property without a tag asks nothing of the element
+    const GS::UniString value(property.value.c_str(), CC_UTF8);
     if (tag == "ALL_MODEL_DESCRIPTION") {
         if (withDescription) setElementInfo(element, HostText(value));
     } else if (tag == "FireRating (Pset_WallCommon)") {

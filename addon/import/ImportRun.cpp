@@ -1,7 +1,7 @@
 // The import run: every buildup file of the buildups folder becomes model content, one
 // file after the other, inside the undoable command of the import button.
 #include <cstdio>
-#include <sstream>
+#include <new>
 
 #include "APICommon.h"
 #include "BuildupImport.hpp"
@@ -24,11 +24,10 @@ FileResult ImportFile(const std::string& entry, const std::string& language)
         WriteReport_Alert("Unable to open file");
         return FileResult::fileEnds;
     }
-    std::istringstream in(content);
-
     Json::Value root;
     buildupHeader header;
-    readBuildupHeader(in, root, header);
+    readBuildupHeader(content, root, header);
+    std::string().swap(content);   // the document holds all that is needed of the bytes
     // A composite holds at most 32 767 skins (a 16-bit count): a buildup of more layers is
     // not imported at all, and its file stays.
     const Json::Value& layers = static_cast<const Json::Value&>(root)["Layers"];   // adds no member
@@ -42,8 +41,7 @@ FileResult ImportFile(const std::string& entry, const std::string& language)
     std::vector<buildingMaterial> materials;
     std::vector<compositeProperties> properties;
     readBuildupBody(root, materials, properties);
-
-    content.clear();
+    root = Json::Value();   // the records hold all that is needed of the document
     // Only the file that was read goes: one stored under the name meanwhile waits for the
     // next import.
     if (is_same_file(path.c_str(), identity) && std::remove(path.c_str()) == 0)
@@ -97,6 +95,18 @@ void ReportStop(const std::string& entry, const char* why)
     WriteReport_Alert("Der Import wurde bei der Datei \"%s\" abgebrochen: %s", entry.c_str(), why);
 }
 
+// Memory ran out inside a buildup file, in practice one too large to be read: what it
+// held is given back by then, so the alert can be shown; the host is never left with the
+// exception.
+void ReportTooLarge(const std::string& entry)
+{
+    try {
+        WriteReport_Alert("Die Datei \"%s\" ist zu groß für den Import: der Arbeitsspeicher reicht nicht aus.",
+                          entry.c_str());
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 }  // namespace
 
 GSErrCode importFiles()
@@ -109,6 +119,8 @@ GSErrCode importFiles()
         ReportStop(current, e.what());
     } catch (const GS::GSException& e) {
         ReportStop(current, e.GetMessage().ToCStr(CC_Default).Get());
+    } catch (const std::bad_alloc&) {
+        ReportTooLarge(current);
     }
     return APIERR_GENERAL;
 }

@@ -3,7 +3,11 @@
 // elements, whose update visits every element once per buildup.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +64,127 @@ void BM_ParseOnly(benchmark::State& state)
     std::filesystem::create_directories(Folder());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetLabel("files");
+}
+
+// The time an import or a parse took: on the clock, and of the processor for this thread
+// (which leaves out the waits of the file system, such as a deletion on a disk that
+// discards freed blocks at once).
+struct Timed {
+    double wall = 0, cpu = 0;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : wall(std::chrono::steady_clock::now()), cpu(ThreadSeconds()) {}
+    Timed Stop() const
+    {
+        return Timed{std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(), ThreadSeconds() - cpu};
+    }
+
+private:
+    static double ThreadSeconds()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    std::chrono::steady_clock::time_point wall;
+    double cpu;
+};
+
+// One import session's import command over the files, the session's start and quit left
+// out.
+Timed TimedImport(const std::vector<std::string>& texts)
+{
+    Session session;
+    Stage(texts);
+    const Stopwatch watch;
+    Session::Import();
+    const Timed t = watch.Stop();
+    if (host::S().model.elements.Count() != texts.size()) std::abort();   // not every buildup was placed
+    return t;
+}
+
+// Reading and parsing the same files with jsoncpp alone.
+Timed TimedParse(size_t files)
+{
+    const Stopwatch watch;
+    for (size_t i = 0; i < files; ++i) {
+        std::ifstream in(Folder() + "/b" + std::to_string(i) + ".json");
+        Json::Value root;
+        in >> root;
+        benchmark::DoNotOptimize(root);
+    }
+    return watch.Stop();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The import of N files of L layers against reading and parsing them: the median of five
+// rounds of each, as the ratio import ÷ parse (on the clock; "cpu" the same of the
+// processor time).
+void BM_ImportOverParse(benchmark::State& state)
+{
+    const std::vector<std::string> texts = Buildups(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        std::vector<double> imports, parses, importsCpu, parsesCpu;
+        for (int round = 0; round < 5; ++round) {
+            const Timed import = TimedImport(texts);
+            Stage(texts);
+            const Timed parse = TimedParse(texts.size());
+            std::filesystem::remove_all(Folder());
+            std::filesystem::create_directories(Folder());
+            imports.push_back(import.wall);
+            parses.push_back(parse.wall);
+            importsCpu.push_back(import.cpu);
+            parsesCpu.push_back(parse.cpu);
+        }
+        const double import = Median(imports), parse = Median(parses);
+        state.SetIterationTime(import);
+        state.counters["import_ms"] = import * 1e3;
+        state.counters["parse_ms"] = parse * 1e3;
+        state.counters["import/parse"] = import / parse;
+        state.counters["cpu_import/parse"] = Median(importsCpu) / Median(parsesCpu);
+    }
+}
+
+// The cost of a file in one import of many files against that in one of 1 000: the median
+// of three imports of each, on the clock and of the processor; beside it the same for
+// reading and parsing the files alone.
+void BM_CostPerFileGrowth(benchmark::State& state)
+{
+    const int many = int(state.range(0)), layers = int(state.range(1));
+    const std::vector<std::string> few = Buildups(1000, layers), all = Buildups(many, layers);
+    const auto parsePerFile = [](const std::vector<std::string>& texts) {
+        Stage(texts);
+        const Timed t = TimedParse(texts.size());
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        return t.wall / double(texts.size());
+    };
+    for (auto _ : state) {
+        std::vector<double> small, large, smallCpu, largeCpu, smallParse, largeParse;
+        for (int round = 0; round < 3; ++round) {
+            const Timed a = TimedImport(few), b = TimedImport(all);
+            small.push_back(a.wall / double(few.size()));
+            large.push_back(b.wall / double(all.size()));
+            smallCpu.push_back(a.cpu / double(few.size()));
+            largeCpu.push_back(b.cpu / double(all.size()));
+            smallParse.push_back(parsePerFile(few));
+            largeParse.push_back(parsePerFile(all));
+        }
+        const double perFew = Median(small), perMany = Median(large);
+        state.SetIterationTime(perMany * double(all.size()));
+        state.counters["us_per_file_1000"] = perFew * 1e6;
+        state.counters["us_per_file_" + std::to_string(many)] = perMany * 1e6;
+        state.counters["growth"] = perMany / perFew;
+        state.counters["cpu_growth"] = Median(largeCpu) / Median(smallCpu);
+        state.counters["parse_growth"] = Median(largeParse) / Median(smallParse);
+    }
 }
 
 // A project of E walls over 100 buildups (E/100 walls each), every wall with the
@@ -161,6 +286,8 @@ void BM_Reimport(benchmark::State& state)
 
 BENCHMARK(BM_Import)->ArgsProduct({{10, 100, 1000}, {5, 20}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOnly)->ArgsProduct({{10, 100, 1000}, {5, 20}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportOverParse)->Args({300, 20})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CostPerFileGrowth)->Args({30000, 20})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reimport)->ArgsProduct({{1000, 10000, 100000}, {1, 10, 100}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -57,9 +57,8 @@ struct Buildup {
 Buildup Read(const std::string& text)
 {
     Buildup b;
-    std::istringstream in(text);
     Json::Value root;
-    readBuildupHeader(in, root, b.header);
+    readBuildupHeader(text, root, b.header);
     std::vector<buildingMaterial> materials;
     readBuildupBody(root, materials, b.properties);
     return b;

@@ -52,15 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzHostStart();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    std::istringstream in(bytes);
-    Json::Value root;
+    Json::Value root, document;   // the document as parsed; the body takes its records out of root
     buildupHeader header;
     std::vector<buildingMaterial> materials;
     std::vector<compositeProperties> properties;
     enum { parsing, header_read, body_read } reached = parsing;
     try {
-        readBuildupHeader(in, root, header);
+        readBuildupHeader(bytes, root, header);
         reached = header_read;
+        document = root;
         readBuildupBody(root, materials, properties);
         reached = body_read;
     } catch (const Json::RuntimeError&) {
@@ -78,14 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(header.typeKey == (lower == "ceiling" ? std::string("floor") : lower));
     }
     if (reached == body_read) {
-        const Json::ArrayIndex layers = ListSize(root, "Layers");
+        const Json::ArrayIndex layers = ListSize(document, "Layers");
         FUZZ_CHECK(materials.size() == layers);
-        size_t expectedProperties = ListSize(root, "Properties");
-        for (Json::ArrayIndex i = 0; i < layers; ++i) expectedProperties += ListSize(root["Layers"][i], "Properties");
+        size_t expectedProperties = ListSize(document, "Properties");
+        for (Json::ArrayIndex i = 0; i < layers; ++i) expectedProperties += ListSize(document["Layers"][i], "Properties");
         FUZZ_CHECK(properties.size() == expectedProperties);
         for (const buildingMaterial& m : materials) {
             FUZZ_CHECK(m.thickness != 0.0f);
             FUZZ_CHECK(m.id.empty());
+        }
+        // A thickness that the reader took is a number, or missing or null.
+        for (Json::ArrayIndex i = 0; i < layers; ++i) {
+            const Json::Value& layer = document["Layers"][i];
+            if (layer.isObject() && layer.isMember("thickness"))
+                FUZZ_CHECK(layer["thickness"].isNull() || layer["thickness"].isNumeric());
         }
     }
     return 0;

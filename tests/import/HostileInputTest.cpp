@@ -1,7 +1,9 @@
 // Buildup files that nobody here wrote: entries that are not files, files replaced while
 // they are read, buildups too large for the host's records, long names, and re-imports
 // next to the user's own properties. Also the order of what the user is shown.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "DGDriver.h"
 #include "ImportFixture.hpp"
@@ -18,6 +21,32 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<Layer> oneLayer = {{"Kern", "Structure", 0.2, {}}};
+
+// The sanitizers keep shadow memory of their own: what a program takes is not measured, nor
+// limited, under them.
+constexpr bool UnderSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// The address space of this process, in bytes.
+size_t AddressSpace()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmSize:", 0) == 0) return size_t(std::stoul(line.substr(7))) * 1024;
+    return 0;
+}
 
 class HostileInputTest : public ImportTest {
 protected:
@@ -46,6 +75,29 @@ protected:
             return v != nullptr ? v->value.uniStringValue.ToUtf8() : "<none>";
         }
         return "<none>";
+    }
+    // A buildup "Riesenaufbau" of about that many bytes, written into the folder; it returns
+    // its size. Its bulk is layer properties with texts of 200 bytes, whose document jsoncpp
+    // holds in about three times the bytes of the file. Its type is no kind of element, so
+    // that its import reads the file, makes its materials and its composite, and places
+    // nothing.
+    size_t StageLargeBuildup(const std::string& file, size_t bytes) const
+    {
+        constexpr size_t layers = 1000;
+        const std::string text(190, 'k');
+        const size_t perLayer = bytes / layers / (text.size() + 50) + 1;
+        std::ofstream out(Folder() + "/" + file, std::ios::binary);
+        out << R"({"Name": "Riesenaufbau", "Type": "Sonderbauteil", "Layers": [)";
+        for (size_t l = 0; l < layers; ++l) {
+            out << (l > 0 ? "," : "") << R"({"Name": "Schicht )" << l << R"(", "Type": "Thermal", "thickness": 0.01, )"
+                << R"("Properties": [)";
+            for (size_t k = 0; k < perLayer; ++k)
+                out << (k > 0 ? "," : "") << R"({"Name": "Kennwert )" << k << R"(", "Value": ")" << text << l << "-" << k
+                    << R"(", "Type": ""})";
+            out << "]}";
+        }
+        out << R"(], "Properties": []})";
+        return size_t(out.tellp());
     }
     // A group of the user's own with one text definition of that title, available for
     // walls, and the wall's value of it.
@@ -319,6 +371,56 @@ TEST_F(HostileInputTest, TheAlertsComeWhereTheImportPutsThem)
     EXPECT_EQ(Composite("Wand")->skins.size(), 2u);
     EXPECT_EQ(seen[2].text, already) << "a failed modification is told all the same";
     EXPECT_EQ(Value(*ElementsOf(API_WallID)[0], "Wert"), "b");
+}
+
+// A buildup of about 100 MiB is read from its bytes as they were read, without further
+// copies of them or of its document: the host program's peak stays below five times the
+// file (the document itself takes about three).
+TEST_F(HostileInputTest, ALargeBuildupPeaksBelowFiveTimesItsSize)
+{
+    if (UnderSanitizer()) GTEST_SKIP() << "the sanitizers' own memory is counted in the peak";
+    const size_t size = StageLargeBuildup("gross.json", size_t(100) << 20);
+    const ProcessResult r = RunProgram({BIMHOST_PROGRAM, "--addon", TEGULON_BUNDLE, "menu 32650 1", "click 5", "quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("report: Systemvariante \"Riesenaufbau\" wurde erfolgreich importiert.\n"), std::string::npos);
+    EXPECT_FALSE(Staged("gross.json"));
+    EXPECT_LT(double(r.peakResidentKiB) * 1024, 5.0 * double(size))
+        << "peak " << r.peakResidentKiB / 1024 << " MiB for a file of " << size / (1024 * 1024) << " MiB";
+}
+
+// When memory runs out while a file is read, the user is told which file is too large; the
+// file stays, the run ends as after a broken file, and nothing reaches the host. The import
+// runs in a child whose address space holds the file's bytes and half as much again, but
+// not its document.
+TEST_F(HostileInputTest, ABuildupTooLargeForTheMemoryIsToldAndStays)
+{
+    if (UnderSanitizer()) GTEST_SKIP() << "an address-space limit does not go with the sanitizers' shadow memory";
+    const size_t size = StageLargeBuildup("gross.json", size_t(32) << 20);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        const rlimit limit{AddressSpace() + size * 3 / 2, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        const GSErrCode result = Import();
+        const std::string seen = std::to_string(result) + "\n" + Reports() +
+                                 (Transcript().find("an exception left the command") != std::string::npos ? "escaped\n" : "");
+        const bool written = write(fds[1], seen.data(), seen.size()) == ssize_t(seen.size());
+        _exit(written ? 0 : 4);
+    }
+    close(fds[1]);
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(seen, std::to_string(APIERR_GENERAL) +
+                        "\nDie Datei \"gross.json\" ist zu groß für den Import: der Arbeitsspeicher reicht nicht aus.\n");
+    EXPECT_TRUE(Staged("gross.json"));
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ TEST_F(ImportTest, ARejectedFileEndsTheRunAndIsReportedToTheUser)
         {"{ not json", "* Line 1, Column 3"},
         {R"({"Name": "Late", "Type": "Wall", "Layers": [{"Name": "X", "thickness": "dick"}]})",
          "Value is not convertible to float."},
+        {R"({"Name": "Late", "Type": "Wall", "Layers": [{"Name": "X", "thickness": true}]})",
+         "Value is not convertible to float."},
     };
     for (const Case& c : cases) {
         SetUp();

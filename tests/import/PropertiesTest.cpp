@@ -1,4 +1,6 @@
 // Element properties, the property type tags and the re-import update.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "ImportFixture.hpp"
@@ -82,6 +84,37 @@ TEST_F(PropertiesTest, ANewElementGetsEveryPropertyTheFirstOccurrenceWinning)
     EXPECT_EQ(updated.idText, "oben neu");
     EXPECT_TRUE(HasLine("BINGO!! name is Wand"));
     EXPECT_TRUE(HasLine("Kennung and Kennung are equal"));
+}
+
+// A title given twice costs about what a new one costs: the import of N titles each given
+// twice takes about as long as that of 2N distinct titles, not N look-ups through all the
+// group's definitions (the best of three imports of each).
+TEST_F(PropertiesTest, ARepeatedTitleCostsAboutWhatANewOneCosts)
+{
+    constexpr int titles = 4000;
+    std::vector<std::vector<std::string>> repeated, distinct;
+    for (const char* value : {"erster", "zweiter"})
+        for (int i = 0; i < titles; ++i) repeated.push_back({"Titel " + std::to_string(i), value});
+    for (int i = 0; i < 2 * titles; ++i) distinct.push_back({"Titel " + std::to_string(i), "Wert"});
+    const auto seconds = [&](const std::vector<std::vector<std::string>>& properties) {
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            SetUp();
+            Stage("w.json", BuildupJson("Wand", "Wall", oneLayer, properties));
+            const auto begin = std::chrono::steady_clock::now();
+            EXPECT_EQ(Import(), NoError);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+            const host::StoredElement& wall = Only(API_WallID);
+            EXPECT_EQ(Value(wall, "Titel 0"), properties == repeated ? "erster" : "Wert");
+            EXPECT_EQ(DefinitionsNamed("Titel 1"), 1u);
+            TearDown();
+        }
+        return best;
+    };
+    const double twice = seconds(repeated), once = seconds(distinct);
+    SetUp();
+    EXPECT_LT(twice, 3 * once) << titles << " titles given twice: " << twice << " s; " << 2 * titles
+                               << " distinct titles: " << once << " s";
 }
 
 TEST_F(PropertiesTest, ALaterBuildupOfTheTypeFindsTheDefinitionsByTheirTitles)

@@ -1,6 +1,4 @@
 // The reading step: the member table of a buildup file, its rejections and its log lines.
-#include <sstream>
-
 #include "ImportFixture.hpp"
 
 namespace {
@@ -18,10 +16,9 @@ struct Read {
 Read ReadText(const std::string& text)
 {
     Read r;
-    std::istringstream in(text);
     Json::Value root;
     try {
-        readBuildupHeader(in, root, r.header);
+        readBuildupHeader(text, root, r.header);
         readBuildupBody(root, r.materials, r.properties);
     } catch (const Json::LogicError& e) {
         r.outcome = Outcome::LogicError;
@@ -64,6 +61,14 @@ TEST_F(ReaderTest, RejectsWhatTheMemberTableRejects)
          "Value is not convertible to float."},
         {"thickness an object", R"({"Name": "A")" + layers + R"([{"thickness": {}}]})", Outcome::LogicError,
          "Value is not convertible to float."},
+        {"thickness true", R"({"Name": "A")" + layers + R"([{"thickness": true}]})", Outcome::LogicError,
+         "Value is not convertible to float."},
+        {"thickness false", R"({"Name": "A")" + layers + R"([{"thickness": false}]})", Outcome::LogicError,
+         "Value is not convertible to float."},
+        {"thickness an array", R"({"Name": "A")" + layers + R"([{"thickness": [0.1]}]})", Outcome::LogicError,
+         "Value is not convertible to float."},
+        {"thickness an empty text", R"({"Name": "A")" + layers + R"([{"thickness": ""}]})", Outcome::LogicError,
+         "Value is not convertible to float."},
         {"property Value a number", R"({"Name": "A", "Type": "Wall", "Properties": [{"Name": "U", "Value": 0.2}]})",
          Outcome::LogicError, "requires stringValue"},
         {"layer property Value true", R"({"Name": "A")" + layers + R"([{"Properties": [{"Name": "M", "Value": true}]}]})",
@@ -93,6 +98,7 @@ TEST_F(ReaderTest, MissingNullAndScalarMembersCountAsEmpty)
         {R"(, "Layers": "none", "Properties": 3)", 0, false, false},
         {R"(, "Layers": {}, "Properties": false)", 0, false, false},
         {R"(, "Layers": [null, {}])", 2, false, false},
+        {R"(, "Layers": [{"thickness": null}, {"Name": null, "Type": null, "Properties": null}])", 2, false, false},
     };
     for (const Case& c : cases) {
         host::ClearTranscript();
@@ -131,7 +137,7 @@ TEST_F(ReaderTest, LayersGiveMaterialsAndPropertiesInFileOrder)
           {"Name": "Putz", "Type": "Finish", "thickness": 0.05, "Properties": [
               {"Name": "Manufacturer", "Value": "Erster"}, {"Name": "Manufacturer", "Value": "Zweiter"},
               {"Name": "Description", "Value": "fein"}, null]},
-          {"Name": "Kern", "Type": "Structure", "thickness": true, "Properties": [{"Name": "L2a", "Value": "2", "Type": "T"}]},
+          {"Name": "Kern", "Type": "Structure", "thickness": 1, "Properties": [{"Name": "L2a", "Value": "2", "Type": "T"}]},
           {"Name": "Null", "thickness": 0}
         ],
         "Properties": [{"Name": "P1", "Value": "1"}, {"Name": "P2", "Value": "12.5", "Type": "FUNCTION_PARAM"}]
@@ -143,7 +149,7 @@ TEST_F(ReaderTest, LayersGiveMaterialsAndPropertiesInFileOrder)
     EXPECT_EQ(r.materials[0].description, "fein");
     EXPECT_EQ(r.materials[0].thickness, 0.05f);
     EXPECT_EQ(r.materials[0].id, "");
-    EXPECT_EQ(r.materials[1].thickness, 1.0f);            // a boolean counts as 1
+    EXPECT_EQ(r.materials[1].thickness, 1.0f);            // an integer is a number as well
     EXPECT_EQ(r.materials[1].style, "Structure");
     EXPECT_EQ(r.materials[2].thickness, 0.001f);          // 0 becomes 1 mm
     std::vector<std::string> titles;

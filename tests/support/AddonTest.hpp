@@ -41,11 +41,13 @@ protected:
     host::Addon addon;
 };
 
-// Runs a program and returns its standard output and exit status (stderr into err).
+// Runs a program and returns its standard output and exit status (stderr into err), and
+// the peak resident memory the program had.
 struct ProcessResult {
     int status;
     std::string out;
     std::string err;
+    long peakResidentKiB = 0;
 };
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "");
 

@@ -12,16 +12,44 @@ namespace {
 
 constexpr size_t MessageBufferSize = 512;
 
+// Whether a text of n bytes is plain ASCII, which is its own host form in every character
+// code. Read eight bytes at a time.
+bool IsAscii(const char* text, size_t n)
+{
+    UInt64 bits = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        UInt64 word;
+        std::memcpy(&word, text + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < n; ++i) bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
 // Formats into the message buffer. The text is taken in the host's form (where bytes that
 // are not UTF-8 are replaced) and a longer one is cut at 511 bytes before a character that
-// would not fit whole, so that no UTF-8 sequence is split. Only the text's beginning can
-// reach the buffer, and the host's form never makes a text shorter (a bad byte becomes a
-// longer character), so twice the buffer of the formatted text is all that is formatted:
-// a long argument costs no memory.
+// would not fit whole, so that no UTF-8 sequence is split. A short ASCII text, nearly every
+// line, is formatted straight into the buffer: its host form is the text itself. Only the
+// text's beginning can reach the buffer, and the host's form never makes a text shorter (a
+// bad byte becomes a longer character), so twice the buffer of the formatted text is all
+// that is formatted: a long argument costs no memory.
 void FormatCut(char (&buffer)[MessageBufferSize], const char* format, va_list args)
 {
+    if (std::strchr(format, '%') == nullptr) {   // no conversion: the format is the text
+        const size_t length = std::strlen(format);
+        if (length < sizeof buffer && IsAscii(format, length)) {
+            std::memcpy(buffer, format, length + 1);
+            return;
+        }
+    }
     char head[2 * MessageBufferSize];
-    if (std::vsnprintf(head, sizeof head, format, args) < 0) head[0] = '\0';
+    const int n = std::vsnprintf(head, sizeof head, format, args);
+    if (n < 0) head[0] = '\0';
+    if (n >= 0 && size_t(n) < sizeof buffer && IsAscii(head, size_t(n))) {
+        std::memcpy(buffer, head, size_t(n) + 1);
+        return;
+    }
     const GS::UniString text(head, CC_Default);
     CHTruncate(text.ToCStr(CC_Default).Get(), buffer, GSSize(sizeof buffer));
 }
@@ -42,13 +70,22 @@ GS::UniString Literal(const char* text)
     return str;
 }
 
-// The debug print reads its text as a format: the doubled "%" come out single.
+// The text is in the host's form already and is printed as it is, each "%" once, with its
+// line end. A text without "%" is its own format, which the debug print only copies.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
 void PrintLine(const char* text)
 {
-    DBPrintf(Literal(text).ToCStr(CC_Default).Get());
-    DBPrintf("\n");
+    const size_t n = std::strlen(text);
+    if (std::memchr(text, '%', n) != nullptr) {
+        DBPrintf("%s\n", text);
+        return;
+    }
+    char line[MessageBufferSize + 1];
+    std::memcpy(line, text, n);
+    line[n] = '\n';
+    line[n + 1] = 0;
+    DBPrintf(line);
 }
 #pragma GCC diagnostic pop
 

@@ -51,7 +51,14 @@ bool read_regular_file(const char* path, std::string& content, fileIdentity* ide
     struct stat info;
     const int fd = OpenRegular(path, &info);
     if (fd < 0) return false;
+    // Closed however the reading ends, a failed allocation included.
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     content.clear();
+    // Room for the whole file at once, so that a large one is not copied as it grows.
+    content.reserve(size_t(info.st_size));
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -65,7 +72,6 @@ bool read_regular_file(const char* path, std::string& content, fileIdentity* ide
             break;
         }
     }
-    close(fd);
     if (ok && identity != nullptr) *identity = fileIdentity{UInt64(info.st_dev), UInt64(info.st_ino)};
     return ok;
 }

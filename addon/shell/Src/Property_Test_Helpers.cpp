@@ -20,7 +20,7 @@ API_PropertyGroup CreatePropertyGroup(const char* name)
     return group;
 }
 
-API_PropertyDefinition CreateProperty(API_PropertyGroup group, const char* name)
+API_PropertyDefinition CreateProperty(const API_PropertyGroup& group, const char* name)
 {
     API_PropertyDefinition definition;
     definition.guid = APINULLGuid;

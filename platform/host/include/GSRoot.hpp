@@ -117,6 +117,7 @@ public:
     UInt32 GetSize() const { return static_cast<UInt32>(items.size()); }
     bool IsEmpty() const { return items.empty(); }
     void Clear() { items.clear(); }
+    void SetCapacity(UInt32 n) { items.reserve(n); }
     T& operator[](UInt32 i) { return items[i]; }
     const T& operator[](UInt32 i) const { return items[i]; }
     T& GetLast() { return items.back(); }

@@ -567,6 +567,7 @@ GSErrCode ElementCategories(void* par1, void*)
     if (par1 == nullptr) return APIERR_BADPARS;
     auto* list = static_cast<GS::Array<API_ElemCategory>*>(par1);
     list->Clear();
+    list->SetCapacity(UInt32(S().model.properties.categories.size()));
     for (const host::StoredCategory& c : S().model.properties.categories) list->Push(c.category);
     return NoError;
 }
@@ -578,6 +579,7 @@ GSErrCode ElementCategoryValues(void* par1, void* par2)
     if (c == nullptr) return APIERR_BADPARS;
     auto* list = static_cast<GS::Array<API_ElemCategoryValue>*>(par2);
     list->Clear();
+    list->SetCapacity(UInt32(c->values.size()));
     for (const API_ElemCategoryValue& v : c->values) list->Push(v);
     return NoError;
 }

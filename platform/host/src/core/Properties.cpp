@@ -115,7 +115,9 @@ GSErrCode ACAPI_Property_GetPropertyDefinitions(const API_Guid& groupGuid, GS::A
 {
     if (Props().FindGroup(groupGuid) == nullptr) return APIERR_BADID;
     definitions.Clear();
-    for (const API_Guid& d : Props().DefinitionsOf(groupGuid)) definitions.Push(*Props().FindDefinition(d));
+    const std::vector<API_Guid>& listed = Props().DefinitionsOf(groupGuid);
+    definitions.SetCapacity(UInt32(listed.size()));
+    for (const API_Guid& d : listed) definitions.Push(*Props().FindDefinition(d));
     return NoError;
 }
 

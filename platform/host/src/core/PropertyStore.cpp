@@ -52,13 +52,17 @@ const std::vector<API_Guid>& PropertyStore::DefinitionsOf(const API_Guid& group)
 }
 
 namespace {
-// Availability is a set of classification items: the first mention of each counts.
+// Availability is a set of classification items: the first mention of each counts. The
+// list is short, and it is thinned in place.
 void DropRepeatedItems(GS::Array<API_Guid>& items)
 {
-    GS::Array<API_Guid> kept;
-    for (const API_Guid& g : items)
-        if (!kept.Contains(g)) kept.Push(g);
-    items = kept;
+    UInt32 kept = 0;
+    for (UInt32 i = 0; i < items.GetSize(); ++i) {
+        bool seen = false;
+        for (UInt32 k = 0; k < kept && !seen; ++k) seen = items[k] == items[i];
+        if (!seen) items[kept++] = items[i];
+    }
+    while (items.GetSize() > kept) items.Delete(items.GetSize() - 1);
 }
 }  // namespace
 

@@ -39,17 +39,38 @@ void DBSetSink(std::function<void(const std::string&)> sink)
     Sink() = std::move(sink);
 }
 
+namespace {
+// A format without a conversion is its own text; any other is formatted once into a buffer
+// of the stack, and only a longer text is formatted again.
+void Format(std::string& text, const char* format, va_list args)
+{
+    if (std::strchr(format, '%') == nullptr) {
+        text.assign(format);
+        return;
+    }
+    char line[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(line, sizeof line, format, copy);
+    va_end(copy);
+    if (n <= 0) {
+        text.clear();
+    } else if (size_t(n) < sizeof line) {
+        text.assign(line, size_t(n));
+    } else {
+        text.assign(size_t(n), '\0');
+        std::vsnprintf(&text[0], size_t(n) + 1, format, args);
+    }
+}
+}  // namespace
+
 void DBPrintf(const char* format, ...)
 {
     if (format == nullptr) return;
+    thread_local std::string text;   // kept, so that a line needs no allocation of its own
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(&text[0], size_t(n) + 1, format, args);
+    Format(text, format, args);
     va_end(args);
     std::lock_guard<std::mutex> lock(sinkMutex);
     if (Sink())

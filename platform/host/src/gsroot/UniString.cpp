@@ -76,15 +76,17 @@ size_t WellFormedAt(const std::string& text, size_t i)
 
 // The text in the host's Unicode form: every byte that does not belong to a well-formed
 // UTF-8 sequence becomes U+FFFD, so that text is stored as it will be written and read back.
-std::string WellFormed(std::string text)
+// A text that is well-formed already, nearly every one, is left as it is.
+void MakeWellFormed(std::string& text)
 {
     size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
     while (i < text.size()) {
         const size_t n = WellFormedAt(text, i);
         if (n == 0) break;
         i += n;
     }
-    if (i == text.size()) return text;
+    if (i == text.size()) return;
     std::string out(text, 0, i);
     while (i < text.size()) {
         const size_t n = WellFormedAt(text, i);
@@ -96,7 +98,7 @@ std::string WellFormed(std::string text)
             i += n;
         }
     }
-    return out;
+    text.swap(out);
 }
 
 // Letter case of the Latin letters (ASCII, Latin-1 and Latin Extended-A).
@@ -142,8 +144,8 @@ namespace GS {
 
 // Both character codes of this platform are UTF-8; what is not well-formed UTF-8 is
 // replaced here, once, where text enters the host.
-UniString::UniString(const char* t, GSCharCode) : text(WellFormed(t != nullptr ? t : "")) {}
-UniString::UniString(const std::string& t, GSCharCode) : text(WellFormed(t)) {}
+UniString::UniString(const char* t, GSCharCode) : text(t != nullptr ? t : "") { MakeWellFormed(text); }
+UniString::UniString(const std::string& t, GSCharCode) : text(t) { MakeWellFormed(text); }
 
 UniString::CStr UniString::ToCStr(GSCharCode) const
 {
