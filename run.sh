@@ -19,7 +19,7 @@ top=$(pwd)
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjsoncpp-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+  libjsoncpp-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libjemalloc-dev
   libgtk-4-dev libwebkitgtk-6.0-dev
   xvfb xauth xdotool imagemagick curl locales
   clang libclang-rt-14-dev

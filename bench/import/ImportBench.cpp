@@ -124,7 +124,7 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The import of N files of L layers against reading and parsing them: the median of five
+// The import of N files of L layers against reading and parsing them: the median of fifteen
 // rounds of each, as the ratio import ÷ parse (on the clock; "cpu" the same of the
 // processor time).
 void BM_ImportOverParse(benchmark::State& state)
@@ -132,7 +132,7 @@ void BM_ImportOverParse(benchmark::State& state)
     const std::vector<std::string> texts = Buildups(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         std::vector<double> imports, parses, importsCpu, parsesCpu;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 15; ++round) {
             const Timed import = TimedImport(texts);
             Stage(texts);
             const Timed parse = TimedParse(texts.size());

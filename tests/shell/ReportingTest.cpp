@@ -1,4 +1,7 @@
 // Reporting routines, host error names, property builders and the assertion.
+#include <climits>
+#include <cstdio>
+
 #include "APICommon.h"
 #include "AddonTest.hpp"
 #include "Property_Test_Helpers.h"
@@ -15,6 +18,41 @@ TEST_F(ReportingTest, WriteReportPrintsOneLineCutAt511Bytes)
     const std::string longText(600, 'x');
     WriteReport("%s", longText.c_str());
     EXPECT_EQ(Debug(), std::string(511, 'x') + "\n");
+}
+
+// Every format comes out as the C library writes it, those written without it ("%s", "%i",
+// "%d" and "%%" alone) as well as the others.
+TEST_F(ReportingTest, FormatsComeOutAsTheCLibraryWritesThem)
+{
+    const char* const none = nullptr;
+    const std::string longText(2000, 'q');
+    char expected[512];
+    const auto check = [&](const std::string& got) {
+        EXPECT_EQ(Debug(), got + "\n");
+        host::ClearTranscript();
+    };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+#pragma GCC diagnostic ignored "-Wformat-overflow"
+    WriteReport("element number %i of %d", INT32_MIN, -7);
+    std::snprintf(expected, sizeof expected, "element number %i of %d", INT32_MIN, -7);
+    check(expected);
+    WriteReport("%d%i%%%s", 0, INT32_MAX, "");
+    std::snprintf(expected, sizeof expected, "%d%i%%%s", 0, INT32_MAX, "");
+    check(expected);
+    WriteReport("title: %s", none);
+    std::snprintf(expected, sizeof expected, "title: %s", none);
+    check(expected);
+    WriteReport("%s and %s are equal", longText.c_str(), "x");
+    check(longText.substr(0, 511));
+    WriteReport("%s %s %lf", "Layer", "Thermal", 0.25);
+    std::snprintf(expected, sizeof expected, "%s %s %lf", "Layer", "Thermal", 0.25);
+    check(expected);
+    WriteReport("%5d|%-3s|%u", 42, "a", 7u);
+    std::snprintf(expected, sizeof expected, "%5d|%-3s|%u", 42, "a", 7u);
+    check(expected);
+#pragma GCC diagnostic pop
 }
 
 // A text cut at 511 bytes ends before a character that does not fit whole.

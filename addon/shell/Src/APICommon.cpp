@@ -1,5 +1,6 @@
 #include "APICommon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -27,6 +28,57 @@ bool IsAscii(const char* text, size_t n)
     return (bits & 0x8080808080808080ULL) == 0;
 }
 
+// Whether the format's conversions are only "%s", "%i", "%d" and "%%", without flags, width
+// or precision: nearly every line of the add-on, written by SimpleFormat.
+bool IsSimpleFormat(const char* format)
+{
+    for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p + 2, '%'))
+        if (p[1] != 's' && p[1] != 'i' && p[1] != 'd' && p[1] != '%') return false;
+    return true;
+}
+
+// Writes such a format as vsnprintf writes it, into out (cut to size - 1 bytes and a NUL);
+// the length of the whole text.
+size_t SimpleFormat(char* out, size_t size, const char* format, va_list args)
+{
+    size_t n = 0;
+    const auto put = [&](const char* text, size_t length) {
+        if (n < size - 1) std::memcpy(out + n, text, std::min(length, size - 1 - n));
+        n += length;
+    };
+    for (const char* p = format; *p != '\0';) {
+        const char* conversion = std::strchr(p, '%');
+        if (conversion == nullptr) {
+            put(p, std::strlen(p));
+            break;
+        }
+        put(p, size_t(conversion - p));
+        const char kind = conversion[1];
+        if (kind == 's') {
+            const char* text = va_arg(args, const char*);
+            if (text == nullptr) text = "(null)";
+            put(text, std::strlen(text));
+        } else if (kind == '%') {
+            put("%", 1);
+        } else {
+            const int value = va_arg(args, int);
+            char digits[16];
+            char* end = digits + sizeof digits;
+            char* d = end;
+            unsigned int magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+            do {
+                *--d = char('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            if (value < 0) *--d = '-';
+            put(d, size_t(end - d));
+        }
+        p = conversion + 2;
+    }
+    out[std::min(n, size - 1)] = '\0';
+    return n;
+}
+
 // Formats into the message buffer. The text is taken in the host's form (where bytes that
 // are not UTF-8 are replaced) and a longer one is cut at 511 bytes before a character that
 // would not fit whole, so that no UTF-8 sequence is split. A short ASCII text, nearly every
@@ -44,7 +96,8 @@ void FormatCut(char (&buffer)[MessageBufferSize], const char* format, va_list ar
         }
     }
     char head[2 * MessageBufferSize];
-    const int n = std::vsnprintf(head, sizeof head, format, args);
+    const int n = IsSimpleFormat(format) ? int(SimpleFormat(head, sizeof head, format, args))
+                                         : std::vsnprintf(head, sizeof head, format, args);
     if (n < 0) head[0] = '\0';
     if (n >= 0 && size_t(n) < sizeof buffer && IsAscii(head, size_t(n))) {
         std::memcpy(buffer, head, size_t(n) + 1);

@@ -67,14 +67,15 @@ void Format(std::string& text, const char* format, va_list args)
 void DBPrintf(const char* format, ...)
 {
     if (format == nullptr) return;
-    thread_local std::string text;   // kept, so that a line needs no allocation of its own
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    static std::string text;   // kept under the lock, so that a line needs no allocation of its own
     va_list args;
     va_start(args, format);
     Format(text, format, args);
     va_end(args);
-    std::lock_guard<std::mutex> lock(sinkMutex);
-    if (Sink())
-        Sink()(text);
+    const std::function<void(const std::string&)>& sink = Sink();
+    if (sink)
+        sink(text);
     else
         std::fputs(text.c_str(), stderr);
 }

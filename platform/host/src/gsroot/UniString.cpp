@@ -80,6 +80,11 @@ size_t WellFormedAt(const std::string& text, size_t i)
 void MakeWellFormed(std::string& text)
 {
     size_t i = 0;
+    // ASCII, nearly every text, eight bytes at a time.
+    for (UInt64 word; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & 0x8080808080808080ULL) break;
+    }
     while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
     while (i < text.size()) {
         const size_t n = WellFormedAt(text, i);

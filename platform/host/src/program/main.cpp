@@ -7,6 +7,11 @@
 #include "ProjectFile.hpp"
 #include "ProcessServices.hpp"
 
+// The allocator hands memory back to the system as soon as it is free, so that a session that
+// ran out of memory (a project too large for it) still has what its refusal needs.
+extern "C" const char* malloc_conf;
+const char* malloc_conf = "retain:false";
+
 namespace {
 
 void Usage(std::FILE* to)
