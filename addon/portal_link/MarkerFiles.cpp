@@ -381,7 +381,9 @@ bool HandleMarkers(const markerNames& names, bool (*handle)(const char*, int), i
     const portalPress press;
     // A press whose portal was not reached sends nothing more: the markers wait as they are.
     if (portalPress::Stopped()) return true;
-    if (pending && !handle(names.reading, flag)) return true;   // the newer marker waits too
+    // While lines wait in hand (the press stopped, or they could not go back), the newer
+    // marker waits too: it is never taken over them.
+    if (pending && (!handle(names.reading, flag) || is_file_exist(names.reading))) return true;
     if (!pending || is_file_exist(names.marker)) handle(Take(names), flag);
     return true;
 }

@@ -237,4 +237,34 @@ TEST_F(MarkerFilesTest, AMarkerThatIsNotARegularFileIsNotOpened)
     }
 }
 
+// A marker left in hand by a host that died (under its reading name, with how far its lines
+// were handled beside it) is taken up before the marker stored since, from the first line
+// not handled; one that must stay (no report) keeps the newer marker waiting behind it.
+TEST_F(MarkerFilesTest, AMarkerLeftInHandIsTakenUpFirst)
+{
+    const auto leave = [](const char* reading, const char* progress, const std::string& lines, size_t done) {
+        WriteMarker(reading, lines);
+        WriteMarker(progress, std::to_string(done) + "\n");
+    };
+    const std::string first = DownloadLine(1) + "\n";
+    leave(downloadMarkerReadingPath, downloadMarkerProgressPath, first + DownloadLine(2) + "\n", first.size());
+    WriteMarker(downloadMarkerPath, DownloadLine(3) + "\n");
+    checkForDownload(0);
+    EXPECT_EQ(server.Targets(), (Targets{"/setProjectForUser/2/Untitled", "/setProjectBuildup/2/ready/1111-01-01",
+                                         "/setProjectForUser/3/Untitled", "/setProjectBuildup/3/ready/1111-01-01"}));
+
+    leave(calcMarkerReadingPath, calcMarkerProgressPath, CalcLine(5) + "\n", 0);
+    WriteMarker(calcMarkerPath, CalcLine(6) + "\n");
+    checkForCalculations(1);   // decoded, not reported: the marker in hand stays, the newer one behind it
+    EXPECT_EQ(globalUserId, 5);
+    EXPECT_EQ(Content(calcMarkerReadingPath), CalcLine(5) + "\n");
+    EXPECT_EQ(Content(calcMarkerPath), CalcLine(6) + "\n");
+    checkForCalculations(0);
+    const Targets all = server.Targets();
+    EXPECT_EQ(Targets(all.end() - 2, all.end()), (Targets{"/addCalculation/5/ready/0/cad", "/addCalculation/6/ready/0/cad"}));
+    for (const char* path : {downloadMarkerPath, downloadMarkerReadingPath, downloadMarkerProgressPath, calcMarkerPath,
+                             calcMarkerReadingPath, calcMarkerProgressPath})
+        EXPECT_FALSE(Exists(path)) << path;
+}
+
 }  // namespace
