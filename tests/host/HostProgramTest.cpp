@@ -27,8 +27,15 @@ ProcessResult LimitedHost(const std::string& limit, const std::vector<std::strin
     struct sigaction ignore = {}, before = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &before);
-    const ProcessResult r = RunProgram(argv);
+    ProcessResult r = RunProgram(argv);
     sigaction(SIGXFSZ, &before, nullptr);
+    // A program built with coverage counters cannot write them under the limit either; its
+    // lines about that are the counters', not the session's.
+    std::string err;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("libgcov profiling error:", 0) != 0) err += line + "\n";
+    r.err = err;
     return r;
 }
 
