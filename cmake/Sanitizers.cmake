@@ -14,7 +14,7 @@ if(TEGULON_FUZZ)
 endif()
 
 # TEGULON_COVERAGE=ON instruments everything for line and branch coverage (gcov). The
-# counters are updated atomically: the download workers and the local servers of the tests
+# counters are updated atomically: the transfer thread and the local servers of the tests
 # run the same code on several threads, and counts lost between threads leave arcs whose
 # derived counts come out negative, which gcovr refuses.
 option(TEGULON_COVERAGE "Build with coverage instrumentation" OFF)

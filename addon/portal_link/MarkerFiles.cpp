@@ -278,15 +278,22 @@ const char* Take(const markerNames& names)
 // What the handling of one marker's lines came to.
 enum class linesHandled { All, Kept };
 
-// Handles the lines of the marker read under path, each with handle, from where the
-// progress of the marker in hand says. When the press stops, the line whose requests were
-// not answered and every line after it are kept; a line of which a request was answered
-// counts as handled, so that nothing is sent twice. After each line the progress is noted,
+// Where the lines not yet handled begin: the progress of a marker in hand, the start of one
+// read in place.
+UInt64 FirstUnhandled(const markerNames& names, bool inHand)
+{
+    return inHand ? ReadProgress(names.progress) : 0;
+}
+
+// Handles the lines of the marker read under path, each with handle, from the offset on.
+// When the press stops, the line whose requests were not answered and every line after it
+// are kept; a line of which a request was answered counts as handled, so that nothing is
+// sent twice. After each line the progress is noted,
 // so that a host that dies takes up no handled line again but the one under way.
-linesHandled HandleLines(const markerNames& names, lineReader& in, bool inHand,
+linesHandled HandleLines(const markerNames& names, lineReader& in, bool inHand, UInt64 from,
                          const std::function<void(const std::string&)>& handle)
 {
-    in.Seek(inHand ? ReadProgress(names.progress) : 0);
+    in.Seek(from);
     bool noted = true;
     std::string line;
     for (UInt64 start = in.Offset(); in.Next(line); start = in.Offset()) {
@@ -319,7 +326,8 @@ bool HandleDownloadMarker(const char* path, int flag)
     lineReader in(path);
     if (in.Open()) {
         WriteReport("download file is opened!");
-        const linesHandled handled = HandleLines(downloadNames, in, inHand, [flag](const std::string& line) {
+        const UInt64 from = FirstUnhandled(downloadNames, inHand);
+        const linesHandled handled = HandleLines(downloadNames, in, inHand, from, [flag](const std::string& line) {
             const Int32 userId = downloadUserId(line);
             WriteReport("before decode: %s", line.c_str());
             WriteReport("getting UID: %i", userId);
@@ -347,11 +355,11 @@ bool HandleCalcMarker(const char* path, int flag)
     lineReader in(path);
     if (!in.Open()) return true;
     WriteReport("calc file is opened!");
-    const UInt64 from = held ? ReadProgress(calcNames.progress) : 0;
+    const UInt64 from = FirstUnhandled(calcNames, held);
     inHand = path;
     inHandGone = false;
     bool reported = false;
-    const linesHandled handled = HandleLines(calcNames, in, held, [flag, &reported](const std::string& line) {
+    const linesHandled handled = HandleLines(calcNames, in, held, from, [flag, &reported](const std::string& line) {
         const Int32 userId = calculationUserId(line);
         WriteReport("getting UID: %i", userId);
         globalUserId = userId;

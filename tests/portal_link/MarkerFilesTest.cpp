@@ -253,15 +253,19 @@ TEST_F(MarkerFilesTest, AMarkerLeftInHandIsTakenUpFirst)
     EXPECT_EQ(server.Targets(), (Targets{"/setProjectForUser/2/Untitled", "/setProjectBuildup/2/ready/1111-01-01",
                                          "/setProjectForUser/3/Untitled", "/setProjectBuildup/3/ready/1111-01-01"}));
 
-    leave(calcMarkerReadingPath, calcMarkerProgressPath, CalcLine(5) + "\n", 0);
+    const std::string handled = CalcLine(4) + "\n";
+    leave(calcMarkerReadingPath, calcMarkerProgressPath, handled + CalcLine(5) + "\n", handled.size());
     WriteMarker(calcMarkerPath, CalcLine(6) + "\n");
     checkForCalculations(1);   // decoded, not reported: the marker in hand stays, the newer one behind it
     EXPECT_EQ(globalUserId, 5);
-    EXPECT_EQ(Content(calcMarkerReadingPath), CalcLine(5) + "\n");
+    EXPECT_EQ(Content(calcMarkerReadingPath), handled + CalcLine(5) + "\n");
+    EXPECT_EQ(std::stoul(Content(calcMarkerProgressPath)), handled.size()) << "line 4 stays handled";
     EXPECT_EQ(Content(calcMarkerPath), CalcLine(6) + "\n");
+    const size_t before = server.Targets().size();
     checkForCalculations(0);
     const Targets all = server.Targets();
-    EXPECT_EQ(Targets(all.end() - 2, all.end()), (Targets{"/addCalculation/5/ready/0/cad", "/addCalculation/6/ready/0/cad"}));
+    EXPECT_EQ(Targets(all.begin() + long(before), all.end()),
+              (Targets{"/addCalculation/5/ready/0/cad", "/addCalculation/6/ready/0/cad"}));
     for (const char* path : {downloadMarkerPath, downloadMarkerReadingPath, downloadMarkerProgressPath, calcMarkerPath,
                              calcMarkerReadingPath, calcMarkerProgressPath})
         EXPECT_FALSE(Exists(path)) << path;
