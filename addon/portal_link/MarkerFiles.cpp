@@ -1,5 +1,6 @@
 // The marker files: each line carries a portal user id, scrambled and in base64.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -379,10 +380,36 @@ bool HandleCalcMarker(const char* path, int flag)
     return true;
 }
 
+// The add-on folder's lock, held while a host handles a marker: a second host that runs at
+// the same time then takes neither the first one's marker in hand for one that a dead host
+// left, nor sends its lines again. The system lets go of the lock of a host that dies.
+class markerLock {
+public:
+    markerLock() : fd(open(TEGULON_ADDON_FOLDER, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~markerLock()
+    {
+        if (fd >= 0) close(fd);
+    }
+    markerLock(const markerLock&) = delete;
+    markerLock& operator=(const markerLock&) = delete;
+    // False while another host holds it; a folder that cannot be opened holds no marker to
+    // guard.
+    bool Take() const { return fd < 0 || flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int fd;
+};
+
 // Takes up a marker in hand that a host which died left behind, then the marker the portal
-// window stored; false when there is neither.
+// window stored; false when there is neither. While another host handles the markers they
+// are left to it.
 bool HandleMarkers(const markerNames& names, bool (*handle)(const char*, int), int flag)
 {
+    const markerLock lock;
+    if (!lock.Take()) {
+        WriteReport("another host handles the markers: %s left to it", names.marker);
+        return true;
+    }
     TakeUpAfterAHostThatDied(names);
     const bool pending = is_file_exist(names.reading);
     if (!pending && !is_file_exist(names.marker)) return false;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,59 @@ TEST_F(PortalRoundTest, AHostKilledDuringTheReportsLosesNoMarkerLine)
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"buildups"});
+}
+
+// Two hosts at once on one add-on folder: while the first waits on the portal with the
+// download marker in hand, a press of the second leaves that marker, and the one the portal
+// window stored since, alone. Every line is sent once; the newer marker waits for the next
+// press.
+TEST_F(PortalRoundTest, ASecondHostLeavesTheMarkersInHandOfTheFirstAlone)
+{
+    const auto line = [](Int64 id) { return Marker(id * TEGULON_DOWNLOAD_DIVISOR + TEGULON_DOWNLOAD_OFFSET); };
+    std::ofstream(folder + "/download.txt") << line(1) << line(2);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, released = false;
+    server.OnRequest([&](const std::string& target) {
+        if (target != "/setProjectForUser/1/Untitled") return;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (reached) return;
+        reached = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(300), [&] { return released; });
+    });
+    const pid_t first = StartSession({"menu 32650 1", "click 1", "quit"});
+    ASSERT_GT(first, 0);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return reached; }));
+    }
+    const std::string stored = folder + "/download.txt";
+    std::ofstream(stored + ".part") << line(3);
+    fs::rename(stored + ".part", stored);
+
+    const ProcessResult second = Session("menu 32650 1\nclick 1\nquit\n");
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    Targets expected;
+    for (int id : {1, 2}) {
+        expected.push_back("/setProjectForUser/" + std::to_string(id) + "/Untitled");
+        expected.push_back("/setProjectBuildup/" + std::to_string(id) + "/ready/1111-01-01");
+    }
+    EXPECT_EQ(server.Targets(), expected) << second.out;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"buildups", "download.txt"}));
+    std::ifstream newer(stored);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(newer), {}), line(3));
 }
 
 // A marker of one 100 MiB line is read a line at a time: the host's peak resident memory
