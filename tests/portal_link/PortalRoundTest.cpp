@@ -165,59 +165,109 @@ TEST_F(PortalRoundTest, AMissingPortalWindowIsReportedAndAFailedStartReturnsAtOn
     EXPECT_TRUE(Starts("Vistapane.rec").empty());
 }
 
-// A host killed while it waits on the portal (a user quits a host that hangs) loses no
-// marker line: the next press takes up the marker it had in hand before the one the portal
-// window stored since; only the line under way is sent again, and a later press sends nothing.
-TEST_F(PortalRoundTest, AHostKilledDuringTheReportsLosesNoMarkerLine)
+// A download marker line for the portal user id.
+std::string DownloadMarkerLine(Int64 id) { return Marker(id * TEGULON_DOWNLOAD_DIVISOR + TEGULON_DOWNLOAD_OFFSET); }
+
+// The two reports of a download marker line of a project without buildups.
+Targets DownloadReports(std::initializer_list<int> ids)
 {
-    const auto line = [](Int64 id) { return Marker(id * TEGULON_DOWNLOAD_DIVISOR + TEGULON_DOWNLOAD_OFFSET); };
-    std::ofstream(folder + "/download.txt") << line(1) << line(2) << line(3);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false, released = false;
-    server.OnRequest([&](const std::string& target) {
-        if (target != "/setProjectForUser/2/Untitled") return;
+    Targets targets;
+    for (int id : ids) {
+        targets.push_back("/setProjectForUser/" + std::to_string(id) + "/Untitled");
+        targets.push_back("/setProjectBuildup/" + std::to_string(id) + "/ready/1111-01-01");
+    }
+    return targets;
+}
+
+// A marker stored as the portal window stores one: written aside, then put in place whole.
+void StoreMarker(const std::string& path, const std::string& content)
+{
+    std::ofstream(path + ".part") << content;
+    fs::rename(path + ".part", path);
+}
+
+// The add-on folder's entries, sorted.
+std::vector<std::string> FolderEntries()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The portal holds the first request for one target until released (or destroyed): a host
+// that sends it waits on the portal meanwhile.
+class HeldRequest {
+public:
+    HeldRequest(RecordingPortalServer& portal, const std::string& target) : server(portal)
+    {
+        server.OnRequest([this, target](const std::string& t) {
+            if (t != target) return;
+            std::unique_lock<std::mutex> lock(mutex);
+            if (reached) return;
+            reached = holding = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(300), [this] { return released; });
+            holding = false;
+            changed.notify_all();
+        });
+    }
+    // Lets the request go and waits until the portal's thread has left it.
+    ~HeldRequest()
+    {
+        server.OnRequest(nullptr);
         std::unique_lock<std::mutex> lock(mutex);
-        if (reached) return;
-        reached = true;
+        released = true;
         changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(300), [&] { return released; });
-    });
-    const pid_t host = StartSession({"menu 32650 1", "click 1", "quit"});
-    ASSERT_GT(host, 0);
+        changed.wait(lock, [this] { return !holding; });
+    }
+    HeldRequest(const HeldRequest&) = delete;
+    HeldRequest& operator=(const HeldRequest&) = delete;
+
+    bool WaitUntilReached()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return reached; }));
+        return changed.wait_for(lock, std::chrono::seconds(120), [this] { return reached; });
     }
-    kill(host, SIGKILL);
-    int status;
-    waitpid(host, &status, 0);
+    void Release()
     {
         std::lock_guard<std::mutex> lock(mutex);
         released = true;
         changed.notify_all();
     }
-    const std::string stored = folder + "/download.txt";
-    std::ofstream(stored + ".part") << line(4);
-    fs::rename(stored + ".part", stored);
+
+private:
+    RecordingPortalServer& server;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, released = false, holding = false;
+};
+
+// A host killed while it waits on the portal (a user quits a host that hangs) loses no
+// marker line: the next press takes up the marker it had in hand before the one the portal
+// window stored since; only the line under way is sent again, and a later press sends nothing.
+TEST_F(PortalRoundTest, AHostKilledDuringTheReportsLosesNoMarkerLine)
+{
+    std::ofstream(folder + "/download.txt") << DownloadMarkerLine(1) << DownloadMarkerLine(2) << DownloadMarkerLine(3);
+    HeldRequest held(server, "/setProjectForUser/2/Untitled");
+    const pid_t host = StartSession({"menu 32650 1", "click 1", "quit"});
+    ASSERT_GT(host, 0);
+    ASSERT_TRUE(held.WaitUntilReached());
+    kill(host, SIGKILL);
+    int status;
+    waitpid(host, &status, 0);
+    held.Release();
+    StoreMarker(folder + "/download.txt", DownloadMarkerLine(4));
 
     const ProcessResult r = Session("menu 32650 1\nclick 1\nclick 1\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto reports = [](int id) {
-        return Targets{"/setProjectForUser/" + std::to_string(id) + "/Untitled",
-                       "/setProjectBuildup/" + std::to_string(id) + "/ready/1111-01-01"};
-    };
-    Targets expected = reports(1);
+    Targets expected = DownloadReports({1});
     expected.push_back("/setProjectForUser/2/Untitled");   // under way when the host died
-    for (int id : {2, 3, 4}) {
-        const Targets more = reports(id);
-        expected.insert(expected.end(), more.begin(), more.end());
-    }
+    const Targets rest = DownloadReports({2, 3, 4});
+    expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(server.Targets(), expected) << r.out;
     EXPECT_EQ(Count(r.out, "debug: it DOESNT exist\n"), 3u) << "the second press finds nothing:\n" << r.out;
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"buildups"});
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"buildups"});
 }
 
 // Two hosts at once on one add-on folder: while the first waits on the portal with the
@@ -226,51 +276,23 @@ TEST_F(PortalRoundTest, AHostKilledDuringTheReportsLosesNoMarkerLine)
 // press.
 TEST_F(PortalRoundTest, ASecondHostLeavesTheMarkersInHandOfTheFirstAlone)
 {
-    const auto line = [](Int64 id) { return Marker(id * TEGULON_DOWNLOAD_DIVISOR + TEGULON_DOWNLOAD_OFFSET); };
-    std::ofstream(folder + "/download.txt") << line(1) << line(2);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false, released = false;
-    server.OnRequest([&](const std::string& target) {
-        if (target != "/setProjectForUser/1/Untitled") return;
-        std::unique_lock<std::mutex> lock(mutex);
-        if (reached) return;
-        reached = true;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(300), [&] { return released; });
-    });
+    std::ofstream(folder + "/download.txt") << DownloadMarkerLine(1) << DownloadMarkerLine(2);
+    HeldRequest held(server, "/setProjectForUser/1/Untitled");
     const pid_t first = StartSession({"menu 32650 1", "click 1", "quit"});
     ASSERT_GT(first, 0);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return reached; }));
-    }
-    const std::string stored = folder + "/download.txt";
-    std::ofstream(stored + ".part") << line(3);
-    fs::rename(stored + ".part", stored);
+    ASSERT_TRUE(held.WaitUntilReached());
+    StoreMarker(folder + "/download.txt", DownloadMarkerLine(3));
 
     const ProcessResult second = Session("menu 32650 1\nclick 1\nquit\n");
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
+    held.Release();
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, 0), first);
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    Targets expected;
-    for (int id : {1, 2}) {
-        expected.push_back("/setProjectForUser/" + std::to_string(id) + "/Untitled");
-        expected.push_back("/setProjectBuildup/" + std::to_string(id) + "/ready/1111-01-01");
-    }
-    EXPECT_EQ(server.Targets(), expected) << second.out;
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"buildups", "download.txt"}));
-    std::ifstream newer(stored);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(newer), {}), line(3));
+    EXPECT_EQ(server.Targets(), DownloadReports({1, 2})) << second.out;
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"buildups", "download.txt"}));
+    std::ifstream newer(folder + "/download.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(newer), {}), DownloadMarkerLine(3));
 }
 
 // A marker of one 100 MiB line is read a line at a time: the host's peak resident memory
