@@ -114,11 +114,17 @@ case "$cmd" in
     install_packages
     build build-cov -DTEGULON_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug
     find build-cov -name '*.gcda' -delete
-    run_tests build-cov || true
+    # The figures are printed whatever the suite's outcome; a failed suite still fails the run.
+    suite=0
+    run_tests build-cov || suite=$?
     gcovr --root . --object-directory build-cov --filter 'addon/' --filter 'portal_window/' \
           --exclude-throw-branches --exclude-unreachable-branches --print-summary \
           --txt build-cov/coverage.txt
     echo "run.sh: per-file figures in build-cov/coverage.txt"
+    if [ "$suite" -ne 0 ]; then
+      echo "run.sh: the suite failed under coverage" >&2
+      exit "$suite"
+    fi
     ;;
   fuzz)
     install_packages

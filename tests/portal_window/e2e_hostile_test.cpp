@@ -354,6 +354,11 @@ TEST_F(Hostile, NavigationsWithLongFragmentsCostNoMemoryThatStays)
     const std::size_t before = memory("VmRSS");
     ASSERT_GT(before, 0u);
     server.releaseAll();
+    // The deadline is for each navigation: on a slow machine the two hundred take long, but
+    // none may stall.
+    for (int i = kMeasured + 2; i <= kNavigations; ++i)
+        ASSERT_TRUE(waitWhileRunning([&] { return server.waitForRequest("/nav/" + std::to_string(i), 1s); }))
+            << "navigation " << i << "\n" << stderrText();
     ASSERT_TRUE(waitWhileRunning([&] { return server.waitForRequest("/navigated", 1s); })) << stderrText();
     const std::size_t after = memory("VmRSS");
     EXPECT_LT(after, before + (std::size_t(48) << 20)) << before << " -> " << after;
