@@ -289,8 +289,8 @@ UInt64 FirstUnhandled(const markerNames& names, bool inHand)
 // Handles the lines of the marker read under path, each with handle, from the offset on.
 // When the press stops, the line whose requests were not answered and every line after it
 // are kept; a line of which a request was answered counts as handled, so that nothing is
-// sent twice. After each line the progress is noted,
-// so that a host that dies takes up no handled line again but the one under way.
+// sent twice. After each line the progress is noted, so that a host that dies takes up no
+// handled line again but the one under way.
 linesHandled HandleLines(const markerNames& names, lineReader& in, bool inHand, UInt64 from,
                          const std::function<void(const std::string&)>& handle)
 {
